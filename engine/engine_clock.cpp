@@ -1,0 +1,32 @@
+#include "engine_clock.h"
+
+#include <utility>
+
+namespace morux {
+
+EngineClock::EngineClock(TimeSource now) : now_(std::move(now)), lastTick_(now_()), start_(lastTick_) {}
+
+void EngineClock::tick()
+{
+    const uint32_t now = now_();
+    frameTime_ = static_cast<float>(static_cast<uint32_t>(now - lastTick_)) * 0.001f;
+    lastTick_ = now;
+    time_ = static_cast<float>(static_cast<uint32_t>(now - start_)) * 0.001f;
+}
+
+void EngineClock::restart() { start_ = now_(); }
+
+void EngineClock::setBpm(int v) { bpm_ = static_cast<float>(v * 4); }
+
+void EngineClock::nudgeBpm(int v) { bpm_ += static_cast<float>(v - 63) * nudgeStep_; }
+
+void EngineClock::setBeatPeriod(int v) { beatPeriod_ = static_cast<float>(v); }
+
+void EngineClock::setBeatDivisor(int v) { beatPeriod_ = 1.0f / static_cast<float>(v); }
+
+float EngineClock::secondsSinceStart() const
+{
+    return static_cast<float>(static_cast<uint32_t>(now_() - start_)) * 0.001f;
+}
+
+}  // namespace morux

@@ -1,0 +1,47 @@
+// The tempo and frame clock, on the millisecond timer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace morux {
+
+class EngineClock {
+public:
+    using TimeSource = std::function<uint32_t()>;
+
+    // start and last tick = now; bpm 120, beatPeriod 1.
+    explicit EngineClock(TimeSource now);
+
+    // frameTime = whole milliseconds since the last tick; time = since start.
+    void tick();
+    // time counts again from 0 at the next tick.
+    void restart();
+    // bpm = 4 * v.
+    void setBpm(int v);
+    // bpm += (v - 63) / 63.
+    void nudgeBpm(int v);
+    void setBeatPeriod(int v);
+    // beatPeriod = 1 / v (v = 0 gives an infinite period).
+    void setBeatDivisor(int v);
+
+    float bpm() const { return bpm_; }
+    void setBpmValue(float bpm) { bpm_ = bpm; }
+    float beatPeriod() const { return beatPeriod_; }
+    float frameTime() const { return frameTime_; }
+    float time() const { return time_; }
+    // Seconds since start, measured now.
+    float secondsSinceStart() const;
+
+private:
+    TimeSource now_;
+    uint32_t lastTick_;
+    uint32_t start_;
+    float bpm_ = 120.0f;
+    float beatPeriod_ = 1.0f;
+    float frameTime_ = 0.0f;
+    float time_ = 0.0f;
+    float nudgeStep_ = 1.0f / 63.0f;
+};
+
+}  // namespace morux

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and running morux need.
+# Idempotent: does nothing when every package is present.
+set -euo pipefail
+packages=(
+  cmake g++ clang pkg-config make
+  freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
+  libgtest-dev libpng-dev
+  xvfb xauth xdotool x11-utils
+  librtmidi-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
+  imagemagick libtinyobjloader-dev
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "install-deps: installing ${missing[*]}"
+if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs a command on a private Xvfb server of the given size: with_xvfb.sh WxH cmd args...
+# The server picks a free display number itself (-displayfd), so tests may run in parallel.
+set -euo pipefail
+size=$1; shift
+fifo=$(mktemp -u); mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$fifo" 2>/dev/null &
+xvfb_pid=$!
+trap 'kill $xvfb_pid 2>/dev/null; wait $xvfb_pid 2>/dev/null; rm -f "$fifo"' EXIT
+read -r -t 20 display <"$fifo" || { echo "with_xvfb: Xvfb did not start" >&2; exit 1; }
+DISPLAY=":$display" "$@"
