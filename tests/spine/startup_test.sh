@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# End-to-end start-up of the staged program under Xvfb.
+#   startup_test.sh WITH_XVFB STAGE_DIR
+set -u
+with_xvfb=$1
+stage=$2
+work=$(mktemp -d /tmp/morux-startup-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# A private working directory holding links to the staged folders.
+fresh_dir() {
+  local dir="$work/$1"
+  mkdir -p "$dir"
+  for entry in "$stage"/*; do ln -s "$entry" "$dir/$(basename "$entry")"; done
+  echo "$dir"
+}
+
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print ($1*16777216+$2*65536+$3*256+$4) "x" ($5*16777216+$6*65536+$7*256+$8)}'; }
+
+# Normal start: start-up lines, oglext.lst, --frames and --snapshot.
+for size in 1024x768 1280x720; do
+  dir=$(fresh_dir "run$size")
+  (cd "$dir" && timeout 60 "$with_xvfb" "$size" ./morux --frames 5 --snapshot shot.png >out.txt 2>err.txt)
+  rc=$?
+  [ $rc -eq 0 ] || fail "$size: exit status $rc: $(cat "$dir/err.txt")"
+  w=${size%x*}; h=${size#*x}
+  grep -qx "Screen Size = $w x $h " "$dir/out.txt" || fail "$size: no screen size line"
+  grep -qx "Layout File resources/screen${size}.lay" "$dir/out.txt" || fail "$size: no layout file line"
+  grep -qx "Reading Screen Layout File " "$dir/out.txt" || fail "$size: no reading line"
+  [ "$(wc -l <"$dir/oglext.lst")" -eq 1 ] && grep -q '^extensions: GL_' "$dir/oglext.lst" ||
+    fail "$size: oglext.lst is not one extensions line"
+  [ -f "$dir/shot.png" ] && [ "$(png_size "$dir/shot.png")" = "$size" ] ||
+    fail "$size: snapshot missing or not $size"
+done
+
+# No screen layout for the resolution: the message and status 1.
+dir=$(fresh_dir nolayout)
+(cd "$dir" && timeout 60 "$with_xvfb" 800x600 ./morux --frames 5 >out.txt 2>&1)
+rc=$?
+[ $rc -eq 1 ] || fail "missing layout: exit status $rc"
+grep -qx "Couldn't Find Moru Screen Resolution" "$dir/out.txt" || fail "missing layout: no message"
+
+# No resource.txt: a clear message naming the file and status 1.
+dir=$(fresh_dir nores)
+rm "$dir/resource.txt"
+(cd "$dir" && timeout 60 "$with_xvfb" 1024x768 ./morux --frames 5 >out.txt 2>err.txt)
+rc=$?
+[ $rc -eq 1 ] || fail "missing resource.txt: exit status $rc"
+grep -q "resource.txt" "$dir/err.txt" || fail "missing resource.txt: message does not name the file"
+
+# Esc ends the process with status 0.
+dir=$(fresh_dir esc)
+(cd "$dir" && timeout 60 "$with_xvfb" 1024x768 bash -c '
+  ./morux >out.txt 2>&1 & pid=$!
+  for i in $(seq 1 100); do
+    xdotool search --name "Moru" >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  sleep 0.5
+  xdotool search --name "Moru" windowfocus --sync key Escape
+  wait $pid')
+rc=$?
+[ $rc -eq 0 ] || fail "Esc: exit status $rc"
+
+if [ $failures -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
+echo "startup: all cases passed"
