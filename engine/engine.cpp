@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "event_router.h"
+#include "feedback_copy.h"
 #include "millisecond_clock.h"
 #include "path_join.h"
 #include "png_snapshot.h"
 #include "resource_config.h"
+#include "texture_slot.h"
 
 namespace morux {
 
@@ -47,6 +50,80 @@ void Engine::initialise()
     readScreenLayoutOrExit();
     toggles_.currentRegion = 0;
     clock_ = std::make_unique<EngineClock>(millisecondsNow);
+    createTextPanels();
+    openMidi();
+    createSlots();
+    createTracks();
+    createControlSurface();
+    textures_->refreshAll();
+}
+
+// Binds the MIDI library and opens its input and output; the results of the
+// open calls are only printed. Without the library the frame carries only the
+// panels' events.
+void Engine::openMidi()
+{
+    midiHost_ = std::make_unique<MidiHost>();
+    const int result = midiHost_->bind(MidiHost::kLibraryPath);
+    if (result != 0) midiHost_.reset();
+    std::printf("MIDI devices initialization %d\n", result);
+    if (!midiHost_) return;
+    std::printf("MIDI in devices successfully opened %d\n", midiHost_->openIn(midiInEvents_));
+    std::printf("MIDI out devices successfully opened %d\n", midiHost_->openOut(midiInEvents_));
+}
+
+// Pixel sources, texture slots (with the feedback texture in slot 0 when the
+// screen source is there) and the texture banks, then the effect slots and
+// banks; loading lines also go to the console.
+void Engine::createSlots()
+{
+    const ConsoleSink toConsole = [this](const char *line) { console_->pushLine(line); };
+    pixelSources_.load("");
+    textures_ = std::make_unique<TextureBank>();
+    if (pixelSources_.hasScreenFeed()) textures_->createFeedbackSlot(kFeedbackSide);
+    textures_->scan(pixelSources_, "", toConsole);
+    effects_ = std::make_unique<EffectBank>();
+    effects_->scan("", toConsole);
+}
+
+void Engine::createTracks()
+{
+    for (int i = 0; i < kTrackCount; ++i) {
+        auto track = std::make_unique<Track>(i);
+        track->setTables(textures_->slots(), effects_->slots());
+        track->setSelected(i == 0);
+        track->setTexture(0);
+        trackTable_[static_cast<size_t>(i)] = track.get();
+        tracks_[static_cast<size_t>(i)] = std::move(track);
+    }
+    for (Track *track : trackTable_) track->loadTextureRects();
+}
+
+// The first text panel brings the shared font; a missing ascii.rgb ends the
+// process in the image reader.
+void Engine::createTextPanels()
+{
+    TextPanel::loadFont(resourceFolder_, TextureSlot::kImageDecoderPath);
+    console_ = std::make_unique<TextPanel>(32, 3);
+    fpsPanel_ = std::make_unique<TextPanel>(12, 1);
+}
+
+void Engine::createControlSurface()
+{
+    controlSurface_ = std::make_unique<ControlSurface>(originX_, originY_, screenWidth_, screenHeight_, console_.get(),
+                                                       clock_.get(), trackTable_.data(), textures_->slots(),
+                                                       effects_->slots());
+    controlSurface_->load(resourceFolder_, TextureSlot::kImageDecoderPath);
+}
+
+void Engine::drawFrameRate()
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "fps = %f", 1.0f / clock_->frameTime());
+    fpsPanel_->pushLine(text);
+    glViewport(0, screenHeight_ - 20, 54, 20);
+    fpsPanel_->draw();
+    glViewport(originX_, originY_, screenWidth_, screenHeight_);
 }
 
 void Engine::appendFrameEvent(int32_t message)
@@ -71,17 +148,56 @@ void Engine::display()
     glutSetWindow(window_);
     if (firstFrame_) {
         firstFrame_ = false;
+        textures_->primeMovies(pixelSources_.movieFeed());
     }
     clock_->tick();
     reportDroppedEvents();
+    frameEvents_.clear();
+    if (toggles_.guiShown) controlSurface_->collectEvents(*frameEvents_.raw());
+    if (midiHost_) midiHost_->exchange(midiInEvents_, frameEvents_, [this](int32_t m) { appendFrameEvent(m); });
+    routeEvents(frameEvents_.items(), frameEvents_.count(), trackTable_.data(), kTrackCount, *clock_, *console_);
+    if (toggles_.guiShown) controlSurface_->receiveEvents(*frameEvents_.raw());
     frameEvents_.clear();
 
     const RenderRegion r = regions_.count > 0 ? regions_.regions[toggles_.currentRegion] : RenderRegion{};
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glViewport(r.x, r.y, r.width, r.height);
     glEnable(GL_TEXTURE_2D);
+    runTracks();
+    if (toggles_.feedbackOn) copyFeedback(r);
 
+    if (toggles_.guiShown) controlSurface_->draw();
+    if (toggles_.fpsShown) drawFrameRate();
     finishFrame();
+}
+
+// Every track gets this frame's clock values, the slots that show moving
+// pictures and were marked since the last frame are brought up to date, then
+// the tracks draw in index order.
+void Engine::runTracks()
+{
+    for (Track *track : trackTable_) {
+        ChanData &context = track->context();
+        context.ChanId = track->index();
+        context.bpm = clock_->bpm();
+        context.beatPeriod = clock_->beatPeriod();
+        context.frameTime = clock_->frameTime();
+        context.time = clock_->time();
+    }
+    textures_->updateDynamic(pixelSources_.movieFeed(), clock_->frameTime());
+    for (Track *track : trackTable_) track->run();
+}
+
+// The block of the back buffer centred on the render region becomes slot 0,
+// so tracks showing slot 0 see this frame's output in the next one. Only
+// while slot 0 is still the feedback texture: a bank picture that took slot 0
+// (no movie source) is not overwritten.
+void Engine::copyFeedback(const RenderRegion &region)
+{
+    TextureSlot &slot = textures_->slot(0);
+    if (!pixelSources_.hasScreenFeed() || slot.frame() != nullptr) return;
+    const FeedbackCopy copy = copyIntoFeedback(slot, region, kFeedbackSide);
+    for (Track *track : trackTable_) track->setTextureRect(0, copy.rect);
 }
 
 void Engine::finishFrame()
@@ -100,6 +216,7 @@ void Engine::finishFrame()
 
 void Engine::keyboard(unsigned char key, int x, int y)
 {
+    if (toggles_.guiShown) controlSurface_->key(key, x, screenHeight_ - y);
     if (key == 27) {
         if (!options_.snapshot.empty()) writeBackBufferPng(options_.snapshot, screenWidth_, screenHeight_);
         std::fflush(stdout);
@@ -121,8 +238,14 @@ static SpecialKey specialKeyOf(int key)
 
 void Engine::special(int key, int x, int y) { toggles_.press(specialKeyOf(key), regions_.count); }
 
-void Engine::mouse(int button, int state, int x, int y) {}
+void Engine::mouse(int button, int state, int x, int y)
+{
+    if (toggles_.guiShown) controlSurface_->mouse(button, state, x, screenHeight_ - y);
+}
 
-void Engine::motion(int x, int y) {}
+void Engine::motion(int x, int y)
+{
+    if (toggles_.guiShown) controlSurface_->motion(x, screenHeight_ - y);
+}
 
 }  // namespace morux

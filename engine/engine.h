@@ -3,15 +3,23 @@
 // The GLUT callbacks reach it through one pointer (main.cpp).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "control_surface.h"
 #include "display_toggles.h"
+#include "effect_bank.h"
 #include "engine_clock.h"
 #include "event_list.h"
+#include "midi_host.h"
+#include "pixel_source.h"
 #include "run_options.h"
 #include "screen_layout.h"
+#include "text_panel.h"
+#include "texture_bank.h"
+#include "track.h"
 
 namespace morux {
 
@@ -35,11 +43,24 @@ public:
     const RenderRegions &regions() const { return regions_; }
     const DisplayToggles &toggles() const { return toggles_; }
     EngineClock &clock() { return *clock_; }
+    TextPanel &console() { return *console_; }
+    Track &track(int i) { return *tracks_[static_cast<size_t>(i)]; }
+    TextureBank &textures() { return *textures_; }
+    EffectBank &effects() { return *effects_; }
+    const PixelSources &pixelSources() const { return pixelSources_; }
 
 private:
     void readResourceFolderOrExit();
     void readScreenLayoutOrExit();
     void finishFrame();
+    void createTextPanels();
+    void openMidi();
+    void createControlSurface();
+    void createSlots();
+    void createTracks();
+    void runTracks();
+    void copyFeedback(const RenderRegion &region);
+    void drawFrameRate();
     void appendFrameEvent(int32_t message);
     void reportDroppedEvents();
 
@@ -52,6 +73,15 @@ private:
     DisplayToggles toggles_;
     bool firstFrame_ = true;
     std::unique_ptr<EngineClock> clock_;
+    std::unique_ptr<TextPanel> console_;
+    std::unique_ptr<TextPanel> fpsPanel_;
+    std::unique_ptr<ControlSurface> controlSurface_;
+    PixelSources pixelSources_;
+    std::unique_ptr<TextureBank> textures_;
+    std::unique_ptr<EffectBank> effects_;
+    std::array<std::unique_ptr<Track>, kTrackCount> tracks_;
+    std::array<Track *, kTrackCount> trackTable_{};
+    std::unique_ptr<MidiHost> midiHost_;  // null when the MIDI library did not bind
     EventList midiInEvents_;
     EventList frameEvents_;
     int framesDrawn_ = 0;

@@ -1,8 +1,10 @@
 #include "wave_grid.h"
 
+#include <cstddef>
+
 WaveGrid::WaveGrid(int columns, int rows)
-    : baseCoords_(2 * static_cast<size_t>(columns) * rows),
-      vertices_(3 * static_cast<size_t>(columns) * rows),
+    : baseCoords_(2 * static_cast<std::size_t>(columns) * rows),
+      vertices_(3 * static_cast<std::size_t>(columns) * rows),
       columns_(columns),
       rows_(rows),
       vertexCount_(columns * rows)

@@ -1,0 +1,87 @@
+// meshview: the track's picture as the texture of a mesh from the mesh folder,
+// placed, turned and scaled by each channel in a perspective view.
+#include <GL/gl.h>
+
+#include "effect_frame.h"
+#include "meshview_channel.h"
+
+namespace {
+
+using namespace morux_effect;
+using meshview::MeshviewTail;
+
+moruObjLoader *objloader[meshview::MAX_OBJ];
+int numObjs = 0;
+
+constexpr NamedParam kNames[] = {
+    {0, "Position X"}, {1, "Position Y"}, {2, "Position Z"}, {3, "Rot  Z"},   {4, "Rot  X"},
+    {5, "Rot  Y"},     {6, "Scale  X"},   {7, "Scale  V"},   {8, "Scale  V"}, {15, "OBJ id"},
+};
+constexpr ControllerRoute kControllers[] = {
+    {102, 0, RecordTarget::MessageChannel}, {103, 1, RecordTarget::MessageChannel},
+    {104, 2, RecordTarget::MessageChannel}, {105, 3, RecordTarget::MessageChannel},
+    {106, 4, RecordTarget::MessageChannel}, {107, 5, RecordTarget::MessageChannel},
+    {108, 6, RecordTarget::MessageChannel}, {109, 7, RecordTarget::MessageChannel},
+    {110, 8, RecordTarget::MessageChannel}, {117, 15, RecordTarget::MessageChannel},
+};
+
+struct Meshview : EffectBase<MeshviewTail> {
+    // Not const: without a mesh the effect listens to nothing and sets no state.
+    static EffectRow row;
+
+    static void initStatics()
+    {
+        numObjs = meshview::loadMeshFolder(meshview::kMeshFolder, objloader);
+        const bool meshes = numObjs > 0;
+        row.controllers = meshes ? Table<ControllerRoute>(kControllers) : Table<ControllerRoute>();
+        row.state = meshes ? StateSetup::Full : StateSetup::None;
+    }
+
+    static void initRecord(Record &r) { meshview::resetTail(r.tail); }
+    static void resetRecord(Record &r) { meshview::resetChannel(r); }
+    static void controlArrived(Record &r, int index) { meshview::controlArrived(r, index, numObjs); }
+
+    static void simulate(Record &r, const ChanData &cd)
+    {
+        if (numObjs > 0) meshview::turn(r, cd.frameTime);
+    }
+
+    static void modelTransform(const Record &r)
+    {
+        const MeshviewTail &t = r.tail;
+        glTranslatef(t.point[0], t.point[1], -t.point[2]);
+        glRotatef(t.rot[0], 0.0f, 1.0f, 0.0f);
+        glRotatef(t.rot[1], 1.0f, 0.0f, 0.0f);
+        glRotatef(t.rot[2], 0.0f, 0.0f, 1.0f);
+        glScalef(t.scale[0], t.scale[1], t.scale[2]);
+    }
+
+    static void drawGeometry(const Record &r, const ChanData &cd)
+    {
+        if (numObjs == 0) return;
+        // The mesh's texture coordinates 0 to 1 cover the track's picture exactly.
+        const MoruTexRect &rect = pictureRect(cd);
+        GLint mode = GL_MODELVIEW;
+        glGetIntegerv(GL_MATRIX_MODE, &mode);
+        glMatrixMode(GL_TEXTURE);
+        glTranslatef(rect.smin, rect.tmin, 0.0f);
+        glScalef(rect.smax - rect.smin, rect.tmax - rect.tmin, 1.0f);
+        glMatrixMode(static_cast<GLenum>(mode));
+        objloader[r.tail.objid]->drawG();
+    }
+};
+
+EffectRow Meshview::row = {
+    16,
+    "*parameter name",
+    {63, 63, 63, 63, 63, 63, 63, 63},
+    kNames,
+    kControllers,
+    {Projection::Frustum, -0.65f, 0.65f, -0.5f, 0.5f, 1.0f, 100.0f},
+    StateSetup::Full,
+    false,
+};
+
+}  // namespace
+
+MORUX_EFFECT(Meshview)

@@ -1,0 +1,77 @@
+// reelplay: plain playback, the track's picture on one quad that fills the
+// viewport, zoomed about the texture's centre by two scales.
+#include <GL/gl.h>
+
+#include "effect_frame.h"
+
+namespace {
+
+using namespace morux_effect;
+
+struct ReelplayTail {
+    float texScaleX;  // scale convention of "TexScale X", set when a value arrives
+    float texScaleY;
+};
+
+constexpr NamedParam kNames[] = {{0, "TexScale X"}, {1, "TexScale Y"}, {2, "TexRot    "}};
+constexpr ControllerRoute kControllers[] = {{102, 0, RecordTarget::MessageChannel},
+                                            {103, 1, RecordTarget::MessageChannel}};
+
+struct Reelplay : EffectBase<ReelplayTail> {
+    static constexpr EffectRow row = {
+        3,
+        "*parameter name",
+        {63, 63, 63},
+        kNames,
+        kControllers,
+        {Projection::Ortho, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f},
+        StateSetup::Full,
+        false,
+    };
+
+    static void initRecord(Record &r)
+    {
+        r.tail.texScaleX = 1.0f;
+        r.tail.texScaleY = 1.0f;
+    }
+
+    // The values only: the scales keep the last zoom until a new value arrives.
+    static void resetRecord(Record &r) { restoreInitialValues(r.head, row); }
+
+    static void controlArrived(Record &r, int index)
+    {
+        const float s = scale(r.head.ParamVal[index]);
+        if (index == 0)
+            r.tail.texScaleX = s;
+        else
+            r.tail.texScaleY = s;
+    }
+
+    static void textureTransform(const Record &r)
+    {
+        glTranslatef(0.5f, 0.5f, 0.0f);
+        glScalef(r.tail.texScaleX, r.tail.texScaleY, 1.0f);
+        glTranslatef(-0.5f, -0.5f, 0.0f);
+    }
+
+    static void drawGeometry(const Record &, const ChanData &cd)
+    {
+        const MoruTexRect &rect = pictureRect(cd);
+        glBegin(GL_QUADS);
+        glTexCoord2f(rect.smin, rect.tmin);
+        glVertex3f(-1.0f, -1.0f, 0.0f);
+        glTexCoord2f(rect.smax, rect.tmin);
+        glVertex3f(1.0f, -1.0f, 0.0f);
+        glTexCoord2f(rect.smax, rect.tmax);
+        glVertex3f(1.0f, 1.0f, 0.0f);
+        glTexCoord2f(rect.smin, rect.tmax);
+        glVertex3f(-1.0f, 1.0f, 0.0f);
+        glEnd();
+    }
+};
+
+static_assert(sizeof(Reelplay::Record) == 1628, "reelplay's record is 1628 bytes");
+
+}  // namespace
+
+MORUX_EFFECT(Reelplay)

@@ -1,0 +1,130 @@
+#include "texture_bank.h"
+
+#include <cstdio>
+
+#include "files_in_path.h"
+#include "path_join.h"
+#include "working_folder.h"
+
+namespace morux {
+
+// One sub-bank's scan: movies and images share its eight slots, so the count
+// runs on from the movie folder to the image folder.
+struct TextureBank::SubBankScan {
+    std::string folder;
+    int offset = 0;
+    int count = 0;
+};
+
+TextureBank::TextureBank() = default;
+
+void TextureBank::createFeedbackSlot(int side) { slots_[0].createEmpty("Feedback", side, side, 4); }
+
+void TextureBank::scan(const PixelSources &sources, const std::string &root, const ConsoleSink &console)
+{
+    const int bank = 0;
+    for (int s = 0; s < kSubBanks; ++s) {
+        char relative[64];
+        std::snprintf(relative, sizeof relative, "texture_bank%.3d/subbank%.2d", bank, s);
+        const std::string subBank = inWorkingFolder(root, relative);
+        SubBankScan scan;
+        scan.offset = bank * kSlotCount + s * kSlotsPerSubBank;
+        if (PixelSource *movies = sources.movieFeed()) {
+            if (bank == 0 && s == 0) scan.count = (sources.hasScreenFeed() ? 1 : 0) + (sources.hasVideoFeed() ? 1 : 0);
+            scan.folder = subBank + "/movs";
+            scanFolder(scan, *movies, TextureSlot::kMovie, console);
+        }
+        if (PixelSource *images = sources.imageFeed()) {
+            scan.folder = subBank + "/imgs";
+            scanFolder(scan, *images, TextureSlot::kStillImage, console);
+        }
+    }
+}
+
+// The PixelFrame fields hold 31 characters of name and 255 of path; a longer
+// file is left out rather than opened under a cut name.
+bool TextureBank::fillFrame(int slot, const std::string &folder, const std::string &file)
+{
+    const std::string path = pathJoin(folder, file);
+    if (file.size() > kMaxFileName || path.size() > kMaxFilePath) {
+        std::printf(" skipped, names hold at most %zu characters and paths %zu\n", kMaxFileName, kMaxFilePath);
+        return false;
+    }
+    PixelFrame &frame = frames_[static_cast<size_t>(slot)];
+    frame = PixelFrame{};
+    std::snprintf(frame.name, sizeof frame.name, "%s", file.c_str());
+    std::snprintf(frame.title, sizeof frame.title, "%s", file.c_str());
+    std::snprintf(frame.path, sizeof frame.path, "%s", path.c_str());
+    frame.slot = slot;
+    return true;
+}
+
+// A file that its source rejects leaves its slot to the next file. The scan
+// stops once the sub-bank's eight slots are taken, also when the movies took
+// all of them before the images begin.
+void TextureBank::scanFolder(SubBankScan &scan, PixelSource &source, TextureSlot::Kind kind,
+                             const ConsoleSink &console)
+{
+    const bool movie = kind == TextureSlot::kMovie;
+    const FilesInPath listing(scan.folder + "/*?.?*");
+    for (const std::string &file : listing.names()) {
+        if (scan.count >= kSlotsPerSubBank) break;
+        std::printf(movie ? "callback::Reading  Movie file ...%s %d" : "callback::Reading RGB Movie file ...%s %d",
+                    file.c_str(), static_cast<int>(file.size()));
+        if (file.size() <= 2) continue;
+        const int target = scan.offset + scan.count;
+        if (!fillFrame(target, scan.folder, file)) continue;
+        PixelFrame &frame = frames_[static_cast<size_t>(target)];
+        if (!movie && console) {
+            char line[300];
+            std::snprintf(line, sizeof line, "Reading RGB Movie file ...%s", frame.path);
+            console(line);
+        }
+        if (source.openPixelFile(&frame) != 0) {
+            if (movie)
+                std::printf("Error Reading movie file\n");
+            else
+                std::printf("Error Reading image file %s\n", frame.path);
+            continue;
+        }
+        source.play(&frame);
+        TextureSlot &slot = slots_[static_cast<size_t>(target)];
+        slot.attachFrame(&frame);
+        slot.setKind(kind);
+        ++scan.count;
+        lastFilled_ = target;
+    }
+    std::printf(movie ? "numMovies %d imgs\n" : "ImageList %d imgs\n", lastFilled_);
+}
+
+void TextureBank::refreshAll()
+{
+    for (TextureSlot &slot : slots_) {
+        slot.markDirty();
+        slot.refresh();
+    }
+}
+
+void TextureBank::primeMovies(PixelSource *movies)
+{
+    for (int i = 1; i < kSlotCount; ++i) {
+        TextureSlot &slot = slots_[static_cast<size_t>(i)];
+        slot.markDirty();
+        if (movies && slot.holdsMovie()) movies->updateFrame(slot.frame());
+        slot.refresh();
+    }
+}
+
+void TextureBank::updateDynamic(PixelSource *movies, float frameTime)
+{
+    for (TextureSlot &slot : slots_) {
+        if (!slot.needsUpdate()) continue;
+        if (movies && slot.holdsMovie()) {
+            slot.frame()->frameTime = frameTime;
+            movies->updateFrame(slot.frame());
+        }
+        slot.refresh();
+    }
+}
+
+}  // namespace morux

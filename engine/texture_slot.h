@@ -1,0 +1,97 @@
+// One texture slot: a GL texture with the rectangle that holds its picture,
+// filled from a pixel-source frame, from an image file through the image
+// reader library, or left as an empty texture (the feedback texture).
+#pragma once
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "dynamic_library.h"
+#include "moruImgDecode.h"
+#include "moruPixelFrame.h"
+
+namespace morux {
+
+class TextureSlot {
+public:
+    static constexpr const char *kImageDecoderPath = "morulib/imgdecode.so";
+    enum Kind { kStillImage = 0, kMovie = 1 };
+
+    TextureSlot();
+    TextureSlot(const TextureSlot &) = delete;
+    TextureSlot &operator=(const TextureSlot &) = delete;
+
+    // An empty texture of that size, rectangle (0, 0)-(1, 1).
+    void createEmpty(const char *name, int width, int height, int components);
+    // Takes over the frame's picture and creates the texture: a still picture
+    // is uploaded now, a moving one is filled by refresh.
+    void attachFrame(PixelFrame *frame);
+    void setKind(int kind) { kind_ = kind; }
+    int kind() const { return kind_; }
+    bool holdsMovie() const { return frame_ != nullptr && kind_ == kMovie; }
+
+    void markDirty() { dirty_ = true; }
+    bool dirty() const { return dirty_; }
+    // A frame is attached, it delivers moving pictures and a refresh is wanted.
+    bool needsUpdate() const { return frame_ != nullptr && frame_->dynamic != 0 && dirty_; }
+    // Uploads the attached frame's current picture when needsUpdate and valid.
+    void refresh();
+
+    void bind() const;
+    // The slot's picture on the unit quad, in its own orthographic projection
+    // (a preview); the matrices and the matrix mode are left as found.
+    void drawQuad() const;
+
+    // Reads the picture at path through the image reader library at
+    // decoderPath into a padded power-of-two texture. true when the slot has
+    // a texture afterwards.
+    bool loadImage(const char *name, const char *path, const std::string &decoderPath = kImageDecoderPath);
+
+    const char *name() const { return name_; }
+    const char *path() const { return path_; }
+    float smin() const { return smin_; }
+    float tmin() const { return tmin_; }
+    float smax() const { return smax_; }
+    float tmax() const { return tmax_; }
+    bool valid() const { return valid_; }
+    GLuint texture() const { return texture_; }
+    int textureWidth() const { return textureWidth_; }
+    int textureHeight() const { return textureHeight_; }
+    int components() const { return components_; }
+    PixelFrame *frame() const { return frame_; }
+
+private:
+    struct FreeDeleter {
+        void operator()(uint8_t *p) const { std::free(p); }
+    };
+
+    void setName(const char *name);
+    void setComponents(int components);
+    void createTexture(const void *data);
+    void readPicture(const char *path);
+
+    DynamicLibrary imageLibrary_;
+    GLuint texture_ = 0;
+    int textureWidth_ = 0;
+    int textureHeight_ = 0;
+    int components_ = 4;
+    GLenum refreshFormat_ = GL_RGBA;
+    GLenum uploadFormat_ = GL_RGBA;
+    bool valid_ = false;
+    char name_[256];
+    char path_[256];
+    uint8_t *pixels_ = nullptr;
+    bool dirty_ = false;
+    float smin_ = 0.0f, smax_ = 1.0f, tmin_ = 0.0f, tmax_ = 1.0f;
+    PixelFrame *frame_ = nullptr;
+    int kind_ = kStillImage;
+    MoruImgDecodeLoader loader_ = nullptr;
+    // The image reader's buffer, kept for the slot's life (pixels_ points into it).
+    std::unique_ptr<uint8_t, FreeDeleter> picture_;
+};
+
+}  // namespace morux

@@ -1,0 +1,173 @@
+#include "track.h"
+
+#include <GL/gl.h>
+
+#include "texture_bank.h"
+#include "unit_projection.h"
+
+namespace morux {
+
+namespace {
+
+constexpr float kLevelStep = 1.0f / 127.0f;
+
+// What every preview leaves behind for the drawing that follows it.
+void restorePreviewState()
+{
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+}  // namespace
+
+float mixLevel(int volume, int side, int crossfade)
+{
+    const int weight = (127 - side) * (127 - crossfade) + side * crossfade;
+    return (static_cast<float>(volume) * kLevelStep) * kLevelStep * kLevelStep * static_cast<float>(weight);
+}
+
+float busLevel(int volume, int side, Bus bus)
+{
+    const int share = bus == Bus::B ? side : 127 - side;
+    return static_cast<float>(volume) * kLevelStep * (static_cast<float>(share) * kLevelStep);
+}
+
+Track::Track(int index) : index_(index)
+{
+    context_.ChanId = index;
+    context_.mixVolume = 0.0f;
+    context_.msg = events_.data();
+    context_.msglen = 0;
+    context_.texid = 1;
+    context_.tdata = textureRects_.data();
+}
+
+void Track::setTables(TextureSlot *textureSlots, moruEffect *effectSlots)
+{
+    textureSlots_ = textureSlots;
+    effectSlots_ = effectSlots;
+}
+
+void Track::setColours(const float selected[3], const float normal[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        selectedColour_[i] = selected[i];
+        normalColour_[i] = normal[i];
+    }
+}
+
+void Track::setTexture(int slot)
+{
+    textureIndex_ = slot;
+    context_.texid = slot;
+    touchTexture();
+    previewFrames_ = kPreviewFrames;
+}
+
+void Track::setEffect(int slot)
+{
+    effectIndex_ = slot;
+    previewFrames_ = kPreviewFrames;
+}
+
+bool Track::appendEvent(int32_t message)
+{
+    if (context_.msglen >= MORU_MAX_EVENTS) return false;
+    events_[static_cast<size_t>(context_.msglen++)] = message;
+    return true;
+}
+
+void Track::loadTextureRects()
+{
+    for (int j = 0; j < TextureBank::kSlotCount; ++j) {
+        const TextureSlot &slot = textureSlots_[j];
+        setTextureRect(j, MoruTexRect{0, slot.smin(), slot.tmin(), slot.smax(), slot.tmax()});
+    }
+}
+
+void Track::setTextureRect(int slot, const MoruTexRect &rect)
+{
+    MoruTexRect &entry = textureRects_[static_cast<size_t>(slot)];
+    entry.smin = rect.smin;
+    entry.tmin = rect.tmin;
+    entry.smax = rect.smax;
+    entry.tmax = rect.tmax;
+}
+
+void Track::touchTexture()
+{
+    if (context_.mixVolume > 0.0f || previewFrames_ > 0) texture().markDirty();
+}
+
+void Track::run()
+{
+    touchTexture();
+    texture().bind();
+    simPending_ = true;
+    context_.mixVolume = mixLevel(volume_, side_, crossfade_);
+    if (context_.mixVolume > 0.0f) {
+        effect().sim(&context_);
+        effect().draw(&context_);
+        simPending_ = false;
+    }
+}
+
+void Track::resetEffect() { effect().reset(&context_); }
+
+void Track::countPreview()
+{
+    if (previewFrames_ > 0) --previewFrames_;
+}
+
+void Track::drawPreview(int x, int y, int w, int h)
+{
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glViewport(x, y, w, h);
+    {
+        const UnitProjection unit;
+        glDisable(GL_TEXTURE_2D);
+        const float *colour = selected_ ? selectedColour_ : normalColour_;
+        glColor3f(colour[0], colour[1], colour[2]);
+        glRectf(0.0f, 0.0f, 1.0f, 1.0f);
+        glEnable(GL_TEXTURE_2D);
+    }
+
+    glViewport(x, y, h, h);
+    texture().drawQuad();
+    glViewport(x + w / 4, y, 3 * w / 4, h / 2);
+    labels_[0].pushLine(effectName());
+    labels_[0].draw();
+    glViewport(x + w / 4, y + h / 2, 3 * w / 4, h / 2);
+    labels_[1].pushLine(textureName());
+    labels_[1].draw();
+
+    restorePreviewState();
+    countPreview();
+}
+
+void Track::drawBusPreview(int x, int y, int w, int h, Bus bus)
+{
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    const float mainPassLevel = context_.mixVolume;
+    glViewport(x, y, w, h);
+    context_.mixVolume = busLevel(volume_, side_, bus);
+    texture().bind();
+    if (context_.mixVolume > 0.0f) {
+        if (simPending_) effect().sim(&context_);
+        effect().draw(&context_);
+    }
+    context_.mixVolume = mainPassLevel;
+    restorePreviewState();
+    countPreview();
+}
+
+const char *Track::effectName() const { return effect().name(); }
+
+const char *Track::textureName() const { return texture().name(); }
+
+}  // namespace morux

@@ -1,0 +1,70 @@
+// Layout files (.lay): records of a key token and four numbers, read as
+// whitespace-separated tokens, matched against a reader's key table.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace morux {
+
+// A rectangle in window pixels, origin lower left.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+
+    // Edges included.
+    bool contains(int px, int py) const { return x <= px && px <= x + width && y <= py && py <= y + height; }
+    bool operator==(const PixelRect &o) const
+    {
+        return x == o.x && y == o.y && width == o.width && height == o.height;
+    }
+};
+
+// Fractions (fx, fy, fw, fh) of a panel rectangle as pixels, computed in
+// double precision and truncated toward zero.
+PixelRect fractionToPixels(const PixelRect &panel, const float fractions[4]);
+
+enum class RecordKind {
+    Absolute,    // "%s %d %d %d %d": x, y, width, height in pixels
+    Fractional,  // "%s %f %f %f %f": fractions of the panel rectangle
+    Colour,      // "%s %f %f %f %f": red, green, blue, alpha
+};
+
+// What a reader prints to standard output while it reads.
+enum class LayoutEcho {
+    None,
+    MatchedPixels,   // each match: "%s %d %d %d %d" with the key's pixels
+    RecordsAndFractions,  // each record "%s %f %f %f %f"; each match again with its fractions
+    RecordsAndPixels,     // each record "%s %f %f %f %f"; each match "%s %d %d %d %d"
+};
+
+// One key of a reader's table. `rect` is empty while the file has not placed
+// the key: such an element is absent.
+struct LayoutEntry {
+    std::string key;
+    float numbers[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // fractions or colour (not for absolute records)
+    std::optional<PixelRect> rect;
+    bool found = false;
+};
+
+class LayoutTable {
+public:
+    explicit LayoutTable(const std::vector<std::string> &keys);
+
+    const std::vector<LayoutEntry> &entries() const { return entries_; }
+    // The entry of a key of the table (nullptr for a key the table lacks).
+    const LayoutEntry *find(const std::string &key) const;
+    const LayoutEntry &operator[](size_t index) const { return entries_[index]; }
+    size_t size() const { return entries_.size(); }
+
+    // Reads records from text until its end; panel is the rectangle that
+    // fractional records are converted against.
+    void readText(const std::string &text, RecordKind kind, const PixelRect &panel, LayoutEcho echo);
+    // Reads the file at path; a file that cannot be opened leaves every entry as it was.
+    void readFile(const std::string &path, RecordKind kind, const PixelRect &panel, LayoutEcho echo);
+
+private:
+    std::vector<LayoutEntry> entries_;
+};
+
+}  // namespace morux

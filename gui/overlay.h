@@ -1,0 +1,20 @@
+// The drawing frame shared by the widgets, the panels and the text panels:
+// a unit (or cell-sized) orthographic projection over whatever viewport is set.
+#pragma once
+
+namespace morux {
+
+// Saves the matrix mode, pushes the projection (ortho 0..right, 0..top, -1..1)
+// and an identity model-view, then restores the matrix mode.
+void pushOrthoFrame(double right, double top);
+// Pops both matrices pushed by pushOrthoFrame, keeping the matrix mode.
+void popOrthoFrame();
+
+// Depth writes and depth test off, unit projection pushed.
+void enterOverlay();
+// Matrices popped; depth writes, depth test, blending and texturing on.
+void leaveOverlay();
+// One quad over the unit square: (s0, t0) at (0, 0) ... (s0, t1) at (0, 1).
+void drawTexturedQuad(float s0, float s1, float t0, float t1);
+
+}  // namespace morux

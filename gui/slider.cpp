@@ -1,0 +1,69 @@
+#include "slider.h"
+
+#include <GL/gl.h>
+
+#include "overlay.h"
+#include "skins.h"
+
+namespace morux {
+
+KnobExtent knobExtent(int value)
+{
+    const float left = static_cast<float>(value) * (1.0f / 127.0f) - 0.125f;
+    return {left, left + 0.25f};
+}
+
+Slider::Slider(std::optional<PixelRect> rect, const TextureSlot *image)
+    : present_(rect.has_value()), rect_(rect.value_or(PixelRect{})), image_(image)
+{
+}
+
+bool Slider::contains(int px, int py) const { return present_ && rect_.contains(px, py); }
+
+void Slider::follow(int px, int py)
+{
+    if (!contains(px, py) || rect_.width == 0) return;
+    value_ = ((px - rect_.x) * 127) / rect_.width;
+}
+
+void Slider::mouse(int button, int state, int px, int py) { follow(px, py); }
+
+void Slider::motion(int px, int py) { follow(px, py); }
+
+void Slider::draw() const
+{
+    if (!present_) return;
+    enterOverlay();
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    bindIfLoaded(image_);
+    glViewport(rect_.x, rect_.y, rect_.width, rect_.height);
+
+    glColor3fv(colour_);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glTexCoord2f(0.0f, 0.5f);
+    glVertex3f(1.0f, 0.0f, 0.0f);
+    glTexCoord2f(1.0f, 0.5f);
+    glVertex3f(1.0f, 1.0f, 0.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex3f(0.0f, 1.0f, 0.0f);
+    glEnd();
+
+    const KnobExtent knob = knobExtent(value_);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.5f);
+    glVertex3f(knob.left, 0.0f, 0.0f);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(knob.right, 0.0f, 0.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex3f(knob.right, 1.0f, 0.0f);
+    glTexCoord2f(1.0f, 0.5f);
+    glVertex3f(knob.left, 1.0f, 0.0f);
+    glEnd();
+    leaveOverlay();
+}
+
+}  // namespace morux

@@ -1,0 +1,280 @@
+#include "sgi_image.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace morux {
+
+namespace {
+
+constexpr int kMagic = 474;
+constexpr std::size_t kHeaderBytes = 512;
+constexpr std::size_t kHeaderFieldBytes = 12;
+// A run-length row is read through a buffer of xsize * 256 bytes; longer
+// stored rows are clipped to it.
+constexpr std::size_t kRowBufferFactor = 256;
+
+unsigned readBigEndian16(const unsigned char *p) { return (unsigned{p[0]} << 8) | p[1]; }
+
+std::uint32_t readBigEndian32(const unsigned char *p)
+{
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+struct SgiHeader {
+    unsigned magic;
+    unsigned storage;          // high byte: 1 run-length, anything else verbatim
+    unsigned bytesPerChannel;  // low byte
+    std::size_t xsize, ysize, zsize;
+
+    explicit SgiHeader(const unsigned char *p)
+        : magic(readBigEndian16(p)),
+          storage(p[2]),
+          bytesPerChannel(p[3]),
+          xsize(readBigEndian16(p + 6)),
+          ysize(readBigEndian16(p + 8)),
+          zsize(readBigEndian16(p + 10))
+    {
+    }
+
+    bool runLength() const { return storage == 1; }
+};
+
+// Expands the runs of one stored row into out (width bytes). Stops at a zero
+// count, at the end of the stored bytes, or when out is full: a run reaching
+// past the width is cut there. Answers the number of bytes produced.
+std::size_t expandRunLengthRow(const unsigned char *in, std::size_t inSize, unsigned char *out, std::size_t width)
+{
+    std::size_t i = 0;
+    std::size_t o = 0;
+    while (i < inSize && o < width) {
+        const unsigned count = in[i++];
+        const std::size_t n = count & 0x7Fu;
+        if (n == 0)
+            break;
+        const std::size_t room = std::min(n, width - o);
+        if (count & 0x80u) {
+            const std::size_t copied = std::min(room, inSize - i);
+            std::memcpy(out + o, in + i, copied);
+            o += copied;
+            i += n;
+        } else {
+            if (i >= inSize)
+                break;
+            std::memset(out + o, in[i++], room);
+            o += room;
+        }
+    }
+    return o;
+}
+
+// Reads channel rows of xsize bytes out of the file held in memory. Bytes the
+// file does not hold read as 0.
+class ChannelRowReader {
+public:
+    ChannelRowReader(const unsigned char *data, std::size_t size, const SgiHeader &header)
+        : data_(data), size_(size), header_(header),
+          tableEntries_(header.ysize * std::max<std::size_t>(header.zsize, 1))
+    {
+    }
+
+    void read(unsigned char *row, std::size_t y, std::size_t z) const
+    {
+        const std::size_t filled = header_.runLength() ? readRunLength(row, y, z) : readVerbatim(row, y, z);
+        std::memset(row + filled, 0, header_.xsize - filled);
+    }
+
+private:
+    std::size_t readVerbatim(unsigned char *row, std::size_t y, std::size_t z) const
+    {
+        const std::size_t offset = kHeaderBytes + (y + z * header_.ysize) * header_.xsize;
+        if (offset >= size_)
+            return 0;
+        const std::size_t n = std::min(header_.xsize, size_ - offset);
+        std::memcpy(row, data_ + offset, n);
+        return n;
+    }
+
+    std::size_t readRunLength(unsigned char *row, std::size_t y, std::size_t z) const
+    {
+        const std::size_t entry = y + z * header_.ysize;
+        const std::size_t start = tableEntry(entry);
+        if (start >= size_)
+            return 0;
+        const std::size_t length = std::min<std::size_t>(
+            {tableEntry(tableEntries_ + entry), header_.xsize * kRowBufferFactor, size_ - start});
+        return expandRunLengthRow(data_ + start, length, row, header_.xsize);
+    }
+
+    // Entry i of the start table followed by the length table; 0 where the
+    // file ends early.
+    std::size_t tableEntry(std::size_t i) const
+    {
+        const std::size_t offset = kHeaderBytes + 4 * i;
+        return offset + 4 <= size_ ? readBigEndian32(data_ + offset) : 0;
+    }
+
+    const unsigned char *data_;
+    std::size_t size_;
+    const SgiHeader &header_;
+    std::size_t tableEntries_;
+};
+
+SgiDecodeResult failure(SgiDecodeResult result, SgiError error, std::string message)
+{
+    result.error = error;
+    result.message = std::move(message);
+    return result;
+}
+
+__attribute__((format(printf, 1, 2))) std::string formatted(const char *format, ...)
+{
+    char text[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+// Writes one output row of RGBA pixels from the channel rows read for it.
+void interleaveRow(unsigned char *out, const unsigned char *const rows[4], std::size_t width, std::size_t zsize)
+{
+    const unsigned char *r = rows[0];
+    const unsigned char *g = rows[1];
+    const unsigned char *b = rows[2];
+    const unsigned char *a = rows[3];
+    if (zsize >= 4) {
+        for (std::size_t x = 0; x < width; ++x, out += 4) {
+            out[0] = r[x]; out[1] = g[x]; out[2] = b[x]; out[3] = a[x];
+        }
+    } else if (zsize == 3) {
+        for (std::size_t x = 0; x < width; ++x, out += 4) {
+            out[0] = r[x]; out[1] = g[x]; out[2] = b[x]; out[3] = 255;
+        }
+    } else if (zsize == 2) {
+        for (std::size_t x = 0; x < width; ++x, out += 4) {
+            out[0] = out[1] = out[2] = r[x]; out[3] = a[x];
+        }
+    } else {
+        for (std::size_t x = 0; x < width; ++x, out += 4) {
+            out[0] = out[1] = out[2] = r[x]; out[3] = 255;
+        }
+    }
+}
+
+}  // namespace
+
+SgiDecodeResult decodeSgiMemory(const unsigned char *data, std::size_t size)
+{
+    SgiDecodeResult result;
+    if (size < kHeaderFieldBytes)
+        return failure(std::move(result), SgiError::Malformed, "file too short for an SGI RGB header");
+
+    const SgiHeader header(data);
+    result.headerRead = true;
+    result.image.width = static_cast<int>(header.xsize);
+    result.image.height = static_cast<int>(header.ysize);
+    result.image.components = static_cast<int>(header.zsize);
+
+    if (header.magic != kMagic)
+        return failure(std::move(result), SgiError::Malformed,
+                       formatted("not an SGI RGB file (magic %u)", header.magic));
+    if (header.bytesPerChannel == 2)
+        return failure(std::move(result), SgiError::Malformed, "two bytes per channel are not supported");
+    if (header.xsize == 0 || header.ysize == 0)
+        return failure(std::move(result), SgiError::Malformed, "picture has no pixels");
+
+    const std::size_t pixelCount = header.xsize * header.ysize;
+    const std::size_t outputBytes = pixelCount * 4;
+    if (pixelCount > kSgiMaxPixelCount || outputBytes > std::max(kSgiSmallPictureBytes, size * kSgiMaxExpansion))
+        return failure(std::move(result), SgiError::PixelsTooLarge,
+                       formatted("%zux%zu picture is too large for a file of %zu bytes", header.xsize,
+                                 header.ysize, size));
+
+    MallocPixels pixels(static_cast<unsigned char *>(std::malloc(outputBytes)));
+    std::vector<unsigned char> channelRows;
+    try {
+        channelRows.resize(header.xsize * 4);
+    } catch (const std::bad_alloc &) {
+        pixels.reset();
+    }
+    if (!pixels)
+        return failure(std::move(result), SgiError::PixelsTooLarge,
+                       formatted("cannot allocate %zu bytes of pixels", outputBytes));
+
+    unsigned char *rows[4];
+    for (std::size_t c = 0; c < 4; ++c)
+        rows[c] = channelRows.data() + c * header.xsize;
+    // Which stored channel fills which of the four channel rows.
+    const std::size_t channelsRead = std::clamp<std::size_t>(header.zsize, 1, 4);
+    unsigned char *const targets[4] = {rows[0], channelsRead == 2 ? rows[3] : rows[1], rows[2], rows[3]};
+
+    const ChannelRowReader reader(data, size, header);
+    const std::size_t rowBytes = header.xsize * 4;
+    for (std::size_t y = 0; y < header.ysize; ++y) {
+        for (std::size_t z = 0; z < channelsRead; ++z)
+            reader.read(targets[z], y, z);
+        interleaveRow(pixels.get() + y * rowBytes, rows, header.xsize, header.zsize);
+    }
+    result.image.pixels = std::move(pixels);
+    return result;
+}
+
+SgiDecodeResult decodeSgiFile(const std::string &path)
+{
+    SgiDecodeResult result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.systemError = errno;
+        return failure(std::move(result), SgiError::CannotOpen, std::strerror(result.systemError));
+    }
+
+    // The whole file in one read where its size is known; grown for pipes.
+    struct stat info {};
+    std::size_t capacity = ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 65536;
+    MallocPixels file(static_cast<unsigned char *>(std::malloc(capacity)));
+    std::size_t size = 0;
+    int readError = 0;
+    while (file) {
+        if (size == capacity) {
+            capacity *= 2;
+            auto *grown = static_cast<unsigned char *>(std::realloc(file.get(), capacity));
+            if (!grown) {
+                file.reset();
+                break;
+            }
+            file.release();
+            file.reset(grown);
+        }
+        const ssize_t n = ::read(fd, file.get() + size, capacity - size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            readError = errno;
+        if (n <= 0)
+            break;
+        size += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+
+    if (!file)
+        return failure(std::move(result), SgiError::OutOfMemory, "cannot hold the file in memory");
+    if (readError != 0) {
+        result.systemError = readError;
+        return failure(std::move(result), SgiError::CannotOpen, std::strerror(readError));
+    }
+    return decodeSgiMemory(file.get(), size);
+}
+
+}  // namespace morux

@@ -1,0 +1,182 @@
+// morulib/midiport.so: the MIDI library morux binds at start-up. Live MIDI on
+// the ALSA sequencer, plus a script to play (MORUX_MIDI_SCRIPT) and a record of
+// everything sent (MORUX_MIDI_RECORD), both in the text format of
+// midi_text_format.h. Every export is entered from morux's main thread only.
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "input_queue.h"
+#include "live_midi.h"
+#include "loss_report.h"
+#include "midi_text_format.h"
+#include "moruMidiEvents.h"
+#include "record_writer.h"
+#include "script_player.h"
+
+namespace morux {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Messages waiting between two frames: about sixteen seconds of a saturated
+// MIDI cable, sixteen full frames.
+constexpr size_t kInputQueueBound = 16384;
+// Sent messages waiting for the record file.
+constexpr size_t kRecordBound = 65536;
+
+bool readWholeFile(const char *path, std::string &text)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path, "rb"), std::fclose);
+    if (!file) return false;
+    char chunk[4096];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) text.append(chunk, got);
+    return !std::ferror(file.get());
+}
+
+class MidiPort {
+public:
+    int openIn()
+    {
+        closeIn();
+        int result = 0;
+        if (const char *path = std::getenv("MORUX_MIDI_SCRIPT"); path && *path && !loadScript(path)) result = 1;
+        if (!midiSystemPresent("input") || !liveIn_.open(queue_)) result = 1;
+        inOrigin_ = Clock::now();
+        inOpen_ = true;
+        return result;
+    }
+
+    int openOut()
+    {
+        closeOut();
+        int result = 0;
+        if (const char *path = std::getenv("MORUX_MIDI_RECORD"); path && *path && !record_.open(path)) {
+            std::fprintf(stderr, "midiport: cannot write MIDI record %s: %s\n", path, std::strerror(errno));
+            result = 1;
+        }
+        if (!midiSystemPresent("output") || !liveOut_.open()) result = 1;
+        outOrigin_ = Clock::now();
+        outOpen_ = true;
+        return result;
+    }
+
+    int frameIn(MidiEventList *list)
+    {
+        if (!list || !list->items) return 1;
+        const Clock::time_point now = Clock::now();
+        int count = 0;
+        if (inOpen_) {
+            const double seconds = std::chrono::duration<double>(now - inOrigin_).count();
+            count = script_.takeDue(seconds, list->items, MORU_MAX_EVENTS);
+        }
+        count += queue_.drain(list->items + count, MORU_MAX_EVENTS - count);
+        list->count = count;
+        queueFull_.add(queue_.takeDropped());
+        tooLong_.add(queue_.takeSkipped());
+        queueFull_.reportIfDue(now);
+        tooLong_.reportIfDue(now);
+        return 0;
+    }
+
+    int frameOut(const MidiEventList *list)
+    {
+        if (!list || !list->items) return 1;
+        if (!outOpen_) return 0;
+        const int count = std::clamp(list->count, 0, MORU_MAX_EVENTS);
+        const Clock::time_point now = Clock::now();
+        liveOut_.send(list->items, count);
+        const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(now - outOrigin_).count();
+        recordFull_.add(record_.append(static_cast<uint32_t>(milliseconds), list->items, static_cast<size_t>(count)));
+        sendErrors_.add(liveOut_.takeErrors());
+        recordFull_.reportIfDue(now);
+        sendErrors_.reportIfDue(now);
+        return 0;
+    }
+
+    void closeIn()
+    {
+        liveIn_.close();
+        script_.load({});
+        inOpen_ = false;
+    }
+
+    void closeOut()
+    {
+        liveOut_.close();
+        record_.close();
+        outOpen_ = false;
+    }
+
+private:
+    bool loadScript(const char *path)
+    {
+        std::string text;
+        if (!readWholeFile(path, text)) {
+            std::fprintf(stderr, "midiport: cannot read MIDI script %s: %s\n", path, std::strerror(errno));
+            return false;
+        }
+        MidiScript script = parseMidiScript(text.data(), text.size());
+        for (const int line : script.malformedLines)
+            std::fprintf(stderr, "midiport: %s:%d: malformed MIDI script line skipped\n", path, line);
+        std::fprintf(stderr, "midiport: MIDI script %s: %zu messages\n", path, script.messages.size());
+        script_.load(std::move(script.messages));
+        return true;
+    }
+
+    InputQueue queue_{kInputQueueBound};
+    ScriptPlayer script_;
+    RecordWriter record_{kRecordBound};
+    Clock::time_point inOrigin_{};
+    Clock::time_point outOrigin_{};
+    bool inOpen_ = false;
+    bool outOpen_ = false;
+    // Declared after the queue and the record so they stop feeding them first.
+    LiveInput liveIn_;
+    LiveOutput liveOut_;
+    LossReport queueFull_{"dropped, MIDI input queue full"};
+    LossReport tooLong_{"of more than three bytes skipped"};
+    LossReport recordFull_{"not recorded, record buffer full"};
+    LossReport sendErrors_{"not sent, MIDI output error"};
+};
+
+MidiPort &port()
+{
+    static MidiPort instance;
+    return instance;
+}
+
+}  // namespace
+}  // namespace morux
+
+using morux::port;
+
+// Nothing to prepare before the open calls.
+EXPORT int InitializeMidiIn(MidiEventList *) { return 0; }
+EXPORT int InitializeMidiOut(MidiEventList *) { return 0; }
+// 0 when everything asked for is working; 1 when live MIDI or the script is not.
+EXPORT int OpenMidiIn(MidiEventList *) { return port().openIn(); }
+// 0 when everything asked for is working; 1 when live MIDI or the record is not.
+EXPORT int OpenMidiOut(MidiEventList *) { return port().openOut(); }
+EXPORT int FrameMidiIn(MidiEventList *list) { return port().frameIn(list); }
+EXPORT int FrameMidiOut(MidiEventList *list) { return port().frameOut(list); }
+// Stops listening and forgets the script.
+EXPORT int CloseMidiIn(MidiEventList *)
+{
+    port().closeIn();
+    return 0;
+}
+// Closes the output and writes out the record.
+EXPORT int CloseMidiOut(MidiEventList *)
+{
+    port().closeOut();
+    return 0;
+}
+EXPORT int FinalizeMidiIn(MidiEventList *) { return 0; }
+EXPORT int FinalizeMidiOut(MidiEventList *) { return 0; }

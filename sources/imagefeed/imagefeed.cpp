@@ -1,0 +1,82 @@
+// morulib/imagefeed.so: the still-image source. It opens the SGI RGB files of
+// the banks' imgs folders and keeps no state: everything about a file lives in
+// its frame, and the pixels belong to the frame from OpenPixelFile on.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "picture_buffer.h"
+#include "pixel_source_exports.h"
+#include "sgi_image.h"
+#include "texture_fit.h"
+
+namespace {
+
+// Bank images are the files whose names end in "b" or "B" (".rgb").
+bool hasImageName(const PixelFrame &frame)
+{
+    const size_t length = strnlen(frame.name, sizeof frame.name);
+    return length > 0 && (frame.name[length - 1] == 'b' || frame.name[length - 1] == 'B');
+}
+
+// The picture at the origin of a cleared textureWidth x textureHeight buffer;
+// the picture's own buffer when it already has that size. Null when memory is
+// exhausted.
+uint8_t *padToTexture(morux::SgiImage &image, int textureWidth, int textureHeight)
+{
+    if (image.width == textureWidth && image.height == textureHeight) return image.pixels.release();
+    const size_t textureRow = static_cast<size_t>(textureWidth) * morux::kPictureComponents;
+    const size_t pictureRow = static_cast<size_t>(image.width) * morux::kPictureComponents;
+    auto *padded = static_cast<uint8_t *>(std::calloc(textureRow * textureHeight, 1));
+    if (!padded) return nullptr;
+    for (int y = 0; y < image.height; ++y)
+        std::memcpy(padded + y * textureRow, image.pixels.get() + y * pictureRow, pictureRow);
+    return padded;
+}
+
+}  // namespace
+
+int Initialize(int)
+{
+    return 0;
+}
+
+int OpenPixelFile(PixelFrame *frame)
+{
+    std::printf("Loading RGB file ..  %s\n", frame->path);
+    if (!hasImageName(*frame)) return 1;
+    morux::SgiDecodeResult decoded = morux::decodeSgiFile(frame->path);
+    if (!decoded.ok()) {
+        std::fprintf(stderr, "imagefeed: %s: %s\n", frame->path, decoded.message.c_str());
+        return 1;
+    }
+    morux::SgiImage &image = decoded.image;
+    const int textureWidth = morux::powerOfTwoAtLeast(image.width, 1);
+    const int textureHeight = morux::powerOfTwoAtLeast(image.height, 1);
+    uint8_t *pixels = padToTexture(image, textureWidth, textureHeight);
+    if (!pixels) {
+        std::fprintf(stderr, "imagefeed: %s: out of memory\n", frame->path);
+        return 1;
+    }
+    // The padded buffer is the picture handed over: its rows are texture rows.
+    const float smax = static_cast<float>(image.width) / static_cast<float>(textureWidth);
+    const float tmax = static_cast<float>(image.height) / static_cast<float>(textureHeight);
+    morux::handOverPicture(*frame, pixels, false,
+                           {textureWidth, textureHeight, textureWidth, textureHeight, 0.0f, 0.0f, smax, tmax});
+    return 0;
+}
+
+void Play(PixelFrame *) {}
+
+void Pause(PixelFrame *) {}
+
+void Rewind(PixelFrame *) {}
+
+void UpdateFrame(PixelFrame *) {}
+
+int ClosePixelFile(PixelFrame *)
+{
+    return 0;
+}
+
+void Finalize(PixelFrame *) {}

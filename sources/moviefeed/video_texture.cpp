@@ -1,0 +1,183 @@
+#include "video_texture.h"
+
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace morux {
+
+namespace {
+
+constexpr AVRational kTickTimeBase{1, static_cast<int>(kTicksPerSecond)};
+constexpr int kRgbaBytes = 4;
+
+}  // namespace
+
+bool CVideoTexture::open(const char *path)
+{
+    AVFormatContext *format = nullptr;
+    if (avformat_open_input(&format, path, nullptr, nullptr) < 0) {
+        std::printf("avformat_open_input(file)\n");
+        return false;
+    }
+    format_.reset(format);
+    if (avformat_find_stream_info(format, nullptr) < 0) {
+        std::printf("avformat_find_stream_info(file)\n");
+        return false;
+    }
+    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index < 0) {
+        std::printf("av_find_best_stream(primary video stream) is fail!!\n");
+        return false;
+    }
+    stream_ = format->streams[index];
+    return true;
+}
+
+bool CVideoTexture::restore()
+{
+    std::printf("CVideoTexture::Restore start....\n");
+    const AVCodecParameters &parameters = *stream_->codecpar;
+    const AVCodec *decoder = avcodec_find_decoder(parameters.codec_id);
+    if (!decoder) {
+        std::printf("avcodec_find_decoder(primary video stream) is fail!!\n");
+        return false;
+    }
+    codec_.reset(avcodec_alloc_context3(decoder));
+    if (!codec_ || avcodec_parameters_to_context(codec_.get(), &parameters) < 0) {
+        std::printf("avcodec_parameters_to_context(primary video stream) is fail!!\n");
+        return false;
+    }
+    codec_->pkt_timebase = stream_->time_base;
+    codec_->thread_count = 0;
+    if (avcodec_open2(codec_.get(), decoder, nullptr) < 0) {
+        std::printf("avcodec_open2(primary video stream) is fail!!\n");
+        return false;
+    }
+    if (parameters.width <= 0 || parameters.height <= 0) {
+        std::printf("AVCodecParameters has no picture size!!\n");
+        return false;
+    }
+    packet_.reset(av_packet_alloc());
+    shown_.reset(av_frame_alloc());
+    upcoming_.reset(av_frame_alloc());
+    if (!packet_ || !shown_ || !upcoming_) {
+        std::printf("av_frame_alloc is fail!!\n");
+        return false;
+    }
+    startTime_ = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
+    const AVRational rate = av_guess_frame_rate(format_.get(), stream_, nullptr);
+    pictureDuration_ = rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), stream_->time_base) : 0;
+    width_ = parameters.width;
+    height_ = parameters.height;
+    return true;
+}
+
+void CVideoTexture::play()
+{
+    if (!paused_ && prepared()) rewind();
+    paused_ = false;
+}
+
+void CVideoTexture::update(float frameTime, uint8_t *target)
+{
+    if (!prepared()) return;
+    runningTime_ += std::llround(static_cast<double>(frameTime) * kTicksPerSecond);
+    bool looped = false;
+    bool pictureDue = false;
+    for (;;) {
+        if (!upcomingReady_ && !decodeNext()) {
+            // The last picture is shown until its own duration has passed.
+            if (looped || streamTimeOf(runningTime_) < endTime_) break;
+            rewind();
+            looped = true;
+            continue;
+        }
+        if (!awaitingFirstPicture_ && upcomingTime_ > streamTimeOf(runningTime_)) break;
+        std::swap(shown_, upcoming_);
+        upcomingReady_ = false;
+        awaitingFirstPicture_ = false;
+        pictureDue = true;
+    }
+    if (pictureDue) convert(*shown_, target);
+}
+
+void CVideoTexture::rewind()
+{
+    if (av_seek_frame(format_.get(), stream_->index, startTime_, AVSEEK_FLAG_BACKWARD) < 0)
+        av_seek_frame(format_.get(), -1, 0, AVSEEK_FLAG_BYTE);
+    avcodec_flush_buffers(codec_.get());
+    runningTime_ = 0;
+    upcomingTime_ = startTime_ - pictureDuration_;
+    upcomingReady_ = false;
+    flushSent_ = false;
+    streamEnded_ = false;
+    awaitingFirstPicture_ = true;
+}
+
+bool CVideoTexture::decodeNext()
+{
+    if (streamEnded_) return false;
+    for (;;) {
+        const int received = avcodec_receive_frame(codec_.get(), upcoming_.get());
+        if (received == 0) {
+            const int64_t stamp = upcoming_->best_effort_timestamp;
+            upcomingTime_ = stamp != AV_NOPTS_VALUE ? stamp : upcomingTime_ + pictureDuration_;
+            endTime_ = upcomingTime_ + pictureDuration_;
+            upcomingReady_ = true;
+            return true;
+        }
+        // Anything but a picture or the end asks for more input; a damaged
+        // picture is thereby skipped.
+        if (received == AVERROR_EOF || !feedDecoder()) {
+            streamEnded_ = true;
+            return false;
+        }
+    }
+}
+
+bool CVideoTexture::feedDecoder()
+{
+    if (flushSent_) return false;
+    while (av_read_frame(format_.get(), packet_.get()) >= 0) {
+        const bool video = packet_->stream_index == stream_->index;
+        // A packet the decoder refuses is corrupt and skipped.
+        if (video) avcodec_send_packet(codec_.get(), packet_.get());
+        av_packet_unref(packet_.get());
+        if (video) return true;
+    }
+    avcodec_send_packet(codec_.get(), nullptr);
+    flushSent_ = true;
+    return true;
+}
+
+int64_t CVideoTexture::streamTimeOf(int64_t ticks) const
+{
+    // Rounded down: a picture is due once its own time has been reached.
+    return startTime_ + av_rescale_q_rnd(ticks, kTickTimeBase, stream_->time_base, AV_ROUND_DOWN);
+}
+
+bool CVideoTexture::prepareScaler(const AVFrame &picture)
+{
+    const ScalerInput input{picture.width, picture.height, picture.format, picture.colorspace,
+                            picture.color_range == AVCOL_RANGE_JPEG ? 1 : 0};
+    if (scaler_ && input == scalerInput_) return true;
+    scaler_.reset(sws_getContext(input.width, input.height, static_cast<AVPixelFormat>(input.format), width_,
+                                 height_, AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (!scaler_) return false;
+    const int unity = 1 << 16;
+    sws_setColorspaceDetails(scaler_.get(), sws_getCoefficients(input.colorspace), input.range,
+                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, unity, unity);
+    scalerInput_ = input;
+    return true;
+}
+
+void CVideoTexture::convert(const AVFrame &picture, uint8_t *target)
+{
+    if (!prepareScaler(picture)) return;
+    uint8_t *const planes[1] = {target};
+    const int strides[1] = {width_ * kRgbaBytes};
+    sws_scale(scaler_.get(), picture.data, picture.linesize, 0, picture.height, planes, strides);
+}
+
+}  // namespace morux

@@ -1,0 +1,113 @@
+// One movie file of a texture slot, decoded with FFmpeg: opens the file, prepares
+// its video stream and brings the picture for a running time into an RGBA
+// buffer, looping to the start when the stream ends.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+namespace morux {
+
+// Running time units: 100 nanoseconds.
+constexpr int64_t kTicksPerSecond = 10'000'000;
+
+class CVideoTexture {
+public:
+    // Opens the file and finds its video stream; false, with the reason
+    // printed, when FFmpeg cannot open it or it holds no video stream.
+    bool open(const char *path);
+    // Prepares the decoder; false, with the reason printed, leaves the movie
+    // without pictures (size 0, nothing ever decoded).
+    bool restore();
+
+    // The picture's size once restored, else 0.
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Starts the movie from the beginning unless it was paused.
+    void play();
+    // Advances the running time by frameTime seconds and writes the picture
+    // for that time into target (width x height RGBA, rows top first). When the
+    // stream ends before that time the movie starts again in the same call.
+    void update(float frameTime, uint8_t *target);
+
+    int64_t runningTime() const { return runningTime_; }
+
+private:
+    struct FormatCloser {
+        void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
+    };
+    struct CodecFreer {
+        void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
+    };
+    struct FrameFreer {
+        void operator()(AVFrame *frame) const { av_frame_free(&frame); }
+    };
+    struct PacketFreer {
+        void operator()(AVPacket *packet) const { av_packet_free(&packet); }
+    };
+    struct ScalerFreer {
+        void operator()(SwsContext *context) const { sws_freeContext(context); }
+    };
+
+    // Seeks to the first picture and forgets every decoded one.
+    void rewind();
+    bool prepared() const { return width_ > 0; }
+    // Decodes the next picture into upcoming_; false at the end of the stream.
+    bool decodeNext();
+    // Feeds the decoder one more packet of the video stream (or the flush
+    // request at the end of the input); false when nothing is left to feed.
+    bool feedDecoder();
+    // The stream time (stream time base) of a running time.
+    int64_t streamTimeOf(int64_t ticks) const;
+    // Sets up the scaler for the picture's size, format and colours unless it
+    // already is; false when swscale cannot convert them.
+    bool prepareScaler(const AVFrame &picture);
+    // Writes the picture into target as RGBA at the movie's size.
+    void convert(const AVFrame &picture, uint8_t *target);
+
+    // What the scaler converts from.
+    struct ScalerInput {
+        int width = 0, height = 0, format = -1, colorspace = -1, range = -1;
+        bool operator==(const ScalerInput &other) const
+        {
+            return width == other.width && height == other.height && format == other.format &&
+                   colorspace == other.colorspace && range == other.range;
+        }
+    };
+
+    std::unique_ptr<AVFormatContext, FormatCloser> format_;
+    std::unique_ptr<AVCodecContext, CodecFreer> codec_;
+    std::unique_ptr<AVPacket, PacketFreer> packet_;
+    std::unique_ptr<AVFrame, FrameFreer> shown_;
+    std::unique_ptr<AVFrame, FrameFreer> upcoming_;
+    std::unique_ptr<SwsContext, ScalerFreer> scaler_;
+    AVStream *stream_ = nullptr;
+
+    bool paused_ = false;
+    int width_ = 0;
+    int height_ = 0;
+    int64_t runningTime_ = 0;
+
+    // Stream time of the first picture, one picture's duration, and the time
+    // at which the last decoded picture stops being shown (stream time base).
+    int64_t startTime_ = 0;
+    int64_t pictureDuration_ = 0;
+    int64_t upcomingTime_ = 0;
+    int64_t endTime_ = 0;
+
+    ScalerInput scalerInput_;
+
+    bool upcomingReady_ = false;
+    bool flushSent_ = false;
+    bool streamEnded_ = false;
+    bool awaitingFirstPicture_ = true;
+};
+
+}  // namespace morux

@@ -1,0 +1,112 @@
+// A staged effect library loaded with dlopen and bound through its eight
+// exports, as the engine binds it, plus a track context to drive it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "dynamic_library.h"
+#include "moruChanData.h"
+#include "moruMidiEvents.h"
+
+namespace morux_test {
+
+// build/stage/effect_bank000/subbankNN/<name>.so, whichever sub-bank holds it.
+inline std::string stagedEffectPath(const std::string &name)
+{
+    for (const char *subbank : {"subbank00", "subbank01"}) {
+        const std::string path = std::string(MORUX_STAGE) + "/effect_bank000/" + subbank + "/" + name + ".so";
+        struct stat info;
+        if (stat(path.c_str(), &info) == 0)
+            return path;
+    }
+    return std::string();
+}
+
+class EffectLibrary {
+public:
+    // Loads and binds the library, then calls init as the engine does.
+    explicit EffectLibrary(const std::string &name)
+    {
+        const std::string path = stagedEffectPath(name);
+        if (path.empty() || !library_.open(path)) {
+            ADD_FAILURE() << "cannot load effect " << name << ": " << library_.error();
+            return;
+        }
+        bound_ = library_.bind("init", init) && library_.bind("reset", reset) &&
+                 library_.bind("finish", finish) && library_.bind("sim", sim) && library_.bind("draw", draw) &&
+                 library_.bind("getNumParams", getNumParams) && library_.bind("getParamName", getParamName) &&
+                 library_.bind("getParamVal", getParamVal);
+        if (!bound_) {
+            ADD_FAILURE() << "effect " << name << " lacks an export";
+            return;
+        }
+        init(nullptr);
+    }
+
+    bool bound() const { return bound_; }
+
+    // A field of channel 0's record at its byte offset; getParamName(0) points
+    // at offset 4 of that record.
+    template <typename T>
+    T channelZeroField(std::size_t offset) const
+    {
+        T value;
+        std::memcpy(&value, getParamName(0) - 4 + offset, sizeof value);
+        return value;
+    }
+
+    MoruEffectInit init = nullptr;
+    MoruEffectReset reset = nullptr;
+    MoruEffectFinish finish = nullptr;
+    MoruEffectSim sim = nullptr;
+    MoruEffectDraw draw = nullptr;
+    MoruEffectGetNumParams getNumParams = nullptr;
+    MoruEffectGetParamName getParamName = nullptr;
+    MoruEffectGetParamVal getParamVal = nullptr;
+
+private:
+    morux::DynamicLibrary library_;
+    bool bound_ = false;
+};
+
+// A track's context with its own event and texture-rectangle storage; every
+// rectangle is the whole texture unless a test sets another.
+struct TrackContext {
+    explicit TrackContext(int chanId = 0)
+        : events(MORU_MAX_EVENTS, 0), rects(MORU_TDATA_ENTRIES, MoruTexRect{0, 0.0f, 0.0f, 1.0f, 1.0f})
+    {
+        cd.ChanId = chanId;
+        cd.frameTime = 0.0f;
+        cd.mixVolume = 1.0f;
+        cd.time = 0.0f;
+        cd.bpm = 120.0f;
+        cd.beatPeriod = 1.0f;
+        cd.msg = events.data();
+        cd.msglen = 0;
+        cd.texid = 0;
+        cd.tdata = rects.data();
+    }
+
+    // This frame's events, replacing the last frame's.
+    void setEvents(const std::vector<int32_t> &words)
+    {
+        std::copy(words.begin(), words.end(), events.begin());
+        cd.msglen = static_cast<int32_t>(words.size());
+    }
+
+    std::vector<int32_t> events;
+    std::vector<MoruTexRect> rects;
+    ChanData cd{};
+};
+
+inline int32_t controlChange(int channel, int controller, int value)
+{
+    return moruPackMidi(0xB0 | channel, controller, value);
+}
+
+}  // namespace morux_test

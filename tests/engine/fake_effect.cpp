@@ -1,0 +1,42 @@
+// A test effect that draws nothing and records every call it gets, so tests
+// can check which calls the engine makes, in which order, for which channel.
+// Built once with all eight exports and once without getParamVal.
+#include "fake_effect_log.h"
+#include "moruChanData.h"
+
+namespace {
+
+FakeEffectCall calls[kFakeEffectMaxCalls];
+int callCount = 0;
+int initCount = 0;
+char paramName[] = "fake-param";
+
+void record(char kind, const ChanData *cd)
+{
+    if (callCount == kFakeEffectMaxCalls) return;
+    calls[callCount++] = FakeEffectCall{kind, cd ? cd->ChanId : -1, cd ? cd->mixVolume : 0.0f};
+}
+
+}  // namespace
+
+EXPORT int init(void *)
+{
+    ++initCount;
+    return 0;
+}
+EXPORT void reset(ChanData *cd) { record('r', cd); }
+EXPORT void finish(ChanData *cd) { record('f', cd); }
+EXPORT void sim(ChanData *cd) { record('s', cd); }
+EXPORT void draw(ChanData *cd) { record('d', cd); }
+EXPORT int getNumParams(void) { return 3; }
+EXPORT char *getParamName(int) { return paramName; }
+#ifndef FAKE_EFFECT_WITHOUT_GET_PARAM_VAL
+EXPORT unsigned char getParamVal(int chan, int k) { return static_cast<unsigned char>(chan * 16 + k); }
+#endif
+
+EXPORT const FakeEffectCall *fakeEffectCalls(int *count)
+{
+    *count = callCount;
+    return calls;
+}
+EXPORT int fakeEffectInits(void) { return initCount; }

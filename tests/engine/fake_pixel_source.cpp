@@ -1,0 +1,71 @@
+// A test pixel source with the eight exports. It reads no file: a name
+// containing "bad" is rejected; any other gets a 4 x 4 picture whose red
+// channel is the slot number, or, for a name containing "odd", a 3 x 2
+// picture that covers only part of its 4 x 2 texture. Built as a still
+// source, as a movie source (dynamic pictures whose green channel counts the
+// updates) and without Rewind.
+#include <cstdlib>
+#include <cstring>
+
+#include "fake_pixel_source_log.h"
+#include "moruPixelFrame.h"
+
+namespace {
+
+FakeSourceLog sourceLog;
+
+void paint(PixelFrame *frame, uint8_t green)
+{
+    const int count = frame->imageWidth * frame->imageHeight;
+    for (int i = 0; i < count; ++i) {
+        uint8_t *p = frame->pixels + 4 * i;
+        p[0] = static_cast<uint8_t>(frame->slot);
+        p[1] = green;
+        p[2] = static_cast<uint8_t>(i);
+        p[3] = 255;
+    }
+}
+
+}  // namespace
+
+EXPORT int Initialize(int position)
+{
+    ++sourceLog.initializeCalls;
+    sourceLog.initializeArgument = position;
+    return 0;
+}
+
+EXPORT int OpenPixelFile(PixelFrame *frame)
+{
+    ++sourceLog.openCalls;
+    if (std::strstr(frame->name, "bad")) return 1;
+    const bool odd = std::strstr(frame->name, "odd") != nullptr;
+    frame->dynamic = FAKE_SOURCE_DYNAMIC;
+    frame->imageWidth = odd ? 3 : 4;
+    frame->imageHeight = odd ? 2 : 4;
+    frame->textureWidth = 4;
+    frame->textureHeight = odd ? 2 : 4;
+    frame->components = 4;
+    frame->pixels = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(frame->imageWidth * frame->imageHeight * 4)));
+    frame->smin = frame->tmin = 0.0f;
+    frame->smax = odd ? 0.75f : 1.0f;
+    frame->tmax = 1.0f;
+    paint(frame, 0);
+    return 0;
+}
+
+EXPORT void Play(PixelFrame *) { ++sourceLog.playCalls; }
+EXPORT void Pause(PixelFrame *) {}
+#ifndef FAKE_SOURCE_WITHOUT_REWIND
+EXPORT void Rewind(PixelFrame *) {}
+#endif
+EXPORT void UpdateFrame(PixelFrame *frame)
+{
+    ++sourceLog.updateCalls;
+    sourceLog.lastFrameTime = frame->frameTime;
+    paint(frame, static_cast<uint8_t>(sourceLog.updateCalls));
+}
+EXPORT int ClosePixelFile(PixelFrame *) { return 0; }
+EXPORT void Finalize(PixelFrame *) {}
+
+EXPORT const FakeSourceLog *fakeSourceLog(void) { return &sourceLog; }

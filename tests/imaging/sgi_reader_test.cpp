@@ -1,0 +1,272 @@
+// The SGI RGB reader: channel layouts, run-length rows, storage bytes, and the
+// files it must refuse or clip without reading or writing out of bounds.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+#include "sgi_image.h"
+#include "sgi_load.h"
+#include "sgi_test_files.h"
+
+namespace {
+
+using morux::SgiDecodeResult;
+using morux::SgiError;
+using morux_test::Bytes;
+using morux_test::concat;
+using morux_test::runLengthFile;
+using morux_test::sgiHeader;
+
+// A test name from a case's description.
+template <typename Case>
+std::string caseName(const testing::TestParamInfo<Case> &param)
+{
+    std::string name = param.param.what;
+    for (char &ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+}
+
+SgiDecodeResult decode(const Bytes &file) { return morux::decodeSgiMemory(file.data(), file.size()); }
+
+Bytes pixelsOf(const SgiDecodeResult &r)
+{
+    const std::size_t n = static_cast<std::size_t>(r.image.width) * static_cast<std::size_t>(r.image.height) * 4;
+    return Bytes(r.image.pixels.get(), r.image.pixels.get() + n);
+}
+
+TEST(SgiReader, VerbatimRgbStoresChannelByChannel)
+{
+    const SgiDecodeResult r = decode(concat(sgiHeader(0, 2, 1, 3), {10, 20, 30, 40, 50, 60}));
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(r.image.width, 2);
+    EXPECT_EQ(r.image.height, 1);
+    EXPECT_EQ(r.image.components, 3);
+    EXPECT_EQ(pixelsOf(r), (Bytes{10, 30, 50, 255, 20, 40, 60, 255}));
+}
+
+struct ChannelCase {
+    unsigned zsize;
+    Bytes channelBytes;  // one pixel, channel by channel
+    Bytes pixel;
+};
+
+class SgiChannels : public testing::TestWithParam<ChannelCase> {};
+
+TEST_P(SgiChannels, MapsStoredChannelsToRgba)
+{
+    const ChannelCase &c = GetParam();
+    Bytes file = sgiHeader(0, 1, 1, c.zsize);
+    file.insert(file.end(), c.channelBytes.begin(), c.channelBytes.end());
+    const SgiDecodeResult r = decode(file);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(r.image.components, static_cast<int>(c.zsize));
+    EXPECT_EQ(pixelsOf(r), c.pixel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SgiChannels,
+                         testing::Values(ChannelCase{0, {77}, {77, 77, 77, 255}},
+                                         ChannelCase{1, {77}, {77, 77, 77, 255}},
+                                         ChannelCase{2, {77, 9}, {77, 77, 77, 9}},
+                                         ChannelCase{3, {1, 2, 3}, {1, 2, 3, 255}},
+                                         ChannelCase{4, {1, 2, 3, 4}, {1, 2, 3, 4}},
+                                         ChannelCase{5, {1, 2, 3, 4, 5}, {1, 2, 3, 4}}));
+
+TEST(SgiReader, RowsRunBottomToTopInFileOrder)
+{
+    const SgiDecodeResult r = decode(concat(sgiHeader(0, 1, 3, 1), {5, 6, 7}));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(pixelsOf(r), (Bytes{5, 5, 5, 255, 6, 6, 6, 255, 7, 7, 7, 255}));
+}
+
+TEST(SgiReader, RunLengthRowExpandsLiteralAndRepeatRuns)
+{
+    const SgiDecodeResult r = decode(runLengthFile(5, {{0x83, 1, 2, 3, 0x02, 9, 0x00}}));
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(pixelsOf(r), (Bytes{1, 1, 1, 255, 2, 2, 2, 255, 3, 3, 3, 255, 9, 9, 9, 255, 9, 9, 9, 255}));
+}
+
+TEST(SgiReader, RunLengthRowsShareStoredBytes)
+{
+    // Both table entries point at one stored row.
+    Bytes file = sgiHeader(1, 2, 2, 1);
+    for (std::uint32_t v : {528u, 528u, 4u, 4u})
+        morux_test::appendBigEndian32(file, v);
+    file = concat(file, {0x02, 42, 0x00, 0x00});
+    const SgiDecodeResult r = decode(file);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(pixelsOf(r), (Bytes{42, 42, 42, 255, 42, 42, 42, 255, 42, 42, 42, 255, 42, 42, 42, 255}));
+}
+
+TEST(SgiReader, StorageByteTwoReadsAsVerbatim)
+{
+    const SgiDecodeResult r = decode(concat(sgiHeader(2, 2, 1, 1), {11, 22}));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(pixelsOf(r), (Bytes{11, 11, 11, 255, 22, 22, 22, 255}));
+}
+
+// Files the reader refuses: the reason and whether the header was reported.
+struct RefusedCase {
+    const char *what;
+    Bytes file;
+    SgiError error;
+    bool headerRead;
+    const char *messagePart;
+};
+
+class SgiRefused : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(SgiRefused, AnswersNoPixelsAndTellsWhy)
+{
+    const RefusedCase &c = GetParam();
+    const SgiDecodeResult r = decode(c.file);
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_EQ(r.headerRead, c.headerRead);
+    EXPECT_EQ(r.image.pixels, nullptr);
+    EXPECT_NE(r.message.find(c.messagePart), std::string::npos) << r.message;
+}
+
+Bytes absurdPicture()
+{
+    Bytes file = sgiHeader(0, 65535, 65535, 4);
+    file.resize(600, 0xAB);
+    return file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, SgiRefused,
+    testing::Values(
+        RefusedCase{"empty", {}, SgiError::Malformed, false, "too short"},
+        RefusedCase{"half header", {0x01, 0xDA, 0, 1, 0, 3}, SgiError::Malformed, false, "too short"},
+        RefusedCase{"magic", concat(sgiHeader(0, 1, 1, 1, 1, 475), {0}), SgiError::Malformed, true, "magic 475"},
+        RefusedCase{"two bytes a channel", concat(sgiHeader(0, 1, 1, 1, 2), {0, 9}), SgiError::Malformed, true,
+                    "two bytes per channel"},
+        RefusedCase{"no width", sgiHeader(0, 0, 5, 1), SgiError::Malformed, true, "no pixels"},
+        RefusedCase{"no height", sgiHeader(1, 5, 0, 1), SgiError::Malformed, true, "no pixels"},
+        RefusedCase{"absurd size", absurdPicture(), SgiError::PixelsTooLarge, true, "too large"},
+        RefusedCase{"16384 square from a header", sgiHeader(1, 16384, 16384, 4), SgiError::PixelsTooLarge, true,
+                    "too large"}),
+    caseName<RefusedCase>);
+
+TEST(SgiReader, AbsurdSizeStillReportsTheHeader)
+{
+    const SgiDecodeResult r = decode(absurdPicture());
+    EXPECT_EQ(r.image.width, 65535);
+    EXPECT_EQ(r.image.height, 65535);
+    EXPECT_EQ(r.image.components, 4);
+}
+
+// Damaged files the reader still decodes, clipping to what the file holds
+// and to the row width; bytes the file lacks read as 0.
+struct ClippedCase {
+    const char *what;
+    Bytes file;
+    Bytes grey;  // channel 0 of every pixel, bottom row first
+};
+
+class SgiClipped : public testing::TestWithParam<ClippedCase> {};
+
+TEST_P(SgiClipped, DecodesWhatTheFileHolds)
+{
+    const ClippedCase &c = GetParam();
+    const SgiDecodeResult r = decode(c.file);
+    ASSERT_TRUE(r.ok()) << r.message;
+    const Bytes pixels = pixelsOf(r);
+    ASSERT_EQ(pixels.size(), c.grey.size() * 4);
+    for (std::size_t i = 0; i < c.grey.size(); ++i)
+        EXPECT_EQ(pixels[4 * i], c.grey[i]) << "pixel " << i;
+}
+
+Bytes truncatedTables()
+{
+    Bytes file = runLengthFile(2, {{0x02, 8, 0}, {0x02, 9, 0}});
+    file.resize(512 + 6);
+    return file;
+}
+
+Bytes startBeyondFile()
+{
+    Bytes file = sgiHeader(1, 2, 1, 1);
+    for (std::uint32_t v : {100000u, 3u})
+        morux_test::appendBigEndian32(file, v);
+    return file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, SgiClipped,
+    testing::Values(
+        ClippedCase{"repeat past width", runLengthFile(3, {{0x05, 7, 0x00}, {0x83, 1, 2, 3, 0}}), {7, 7, 7, 1, 2, 3}},
+        ClippedCase{"literal past width", runLengthFile(3, {{0x85, 1, 2, 3, 4, 5, 0}, {0x03, 6, 0}}), {1, 2, 3, 6, 6, 6}},
+        ClippedCase{"literal past stored length", runLengthFile(4, {{0x84, 1, 2}}), {1, 2, 0, 0}},
+        ClippedCase{"repeat without its byte", runLengthFile(2, {{0x02}}), {0, 0}},
+        ClippedCase{"no end marker", runLengthFile(2, {{0x01, 4}, {0x01, 5}}), {4, 0, 5, 0}},
+        ClippedCase{"length beyond the row buffer", runLengthFile(2, {{0x02, 3, 0}}, {0xFFFFFFFFu}), {3, 3}},
+        ClippedCase{"length beyond the file", runLengthFile(2, {{0x82, 1}}, {4096}), {1, 0}},
+        ClippedCase{"start beyond the file", startBeyondFile(), {0, 0}},
+        ClippedCase{"tables cut short", truncatedTables(), {0, 0, 0, 0}},
+        ClippedCase{"short verbatim", concat(sgiHeader(0, 2, 2, 1), {1, 2, 3}), {1, 2, 3, 0}},
+        ClippedCase{"verbatim without data", sgiHeader(0, 2, 1, 1), {0, 0}}),
+    caseName<ClippedCase>);
+
+TEST(SgiReader, DecodesAFileFromItsPath)
+{
+    const morux_test::TempDir dir;
+    const std::string path = dir.write("grey.rgb", concat(sgiHeader(0, 2, 1, 1), {3, 4}));
+    const SgiDecodeResult r = morux::decodeSgiFile(path);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(pixelsOf(r), (Bytes{3, 3, 3, 255, 4, 4, 4, 255}));
+}
+
+TEST(SgiReader, FileThatCannotBeReadGivesTheSystemError)
+{
+    const morux_test::TempDir dir;
+    const SgiDecodeResult missing = morux::decodeSgiFile(dir.file("missing.rgb"));
+    EXPECT_EQ(missing.error, SgiError::CannotOpen);
+    EXPECT_EQ(missing.systemError, ENOENT);
+    EXPECT_FALSE(missing.headerRead);
+
+    const SgiDecodeResult folder = morux::decodeSgiFile(dir.file(""));
+    EXPECT_EQ(folder.error, SgiError::CannotOpen);
+    EXPECT_EQ(folder.systemError, EISDIR);
+}
+
+TEST(SgiLoadOrExit, AnswersTheBufferAndTheStoredSize)
+{
+    const morux_test::TempDir dir;
+    const std::string path = dir.write("rgb.rgb", concat(sgiHeader(0, 2, 1, 3), {10, 20, 30, 40, 50, 60}));
+    int width = 0, height = 0, components = 0;
+    unsigned char *pixels = morux::loadSgiOrExit(path.c_str(), &width, &height, &components);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(Bytes(pixels, pixels + 8), (Bytes{10, 30, 50, 255, 20, 40, 60, 255}));
+    EXPECT_EQ(width, 2);
+    EXPECT_EQ(height, 1);
+    EXPECT_EQ(components, 3);
+    std::free(pixels);
+}
+
+TEST(SgiLoadOrExit, RefusedPictureAnswersNullAfterReportingTheHeader)
+{
+    const morux_test::TempDir dir;
+    const std::string path = dir.write("wide.rgb", concat(sgiHeader(0, 3, 1, 1, 2), {0, 1, 0, 2, 0, 3}));
+    int width = 0, height = 0, components = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(morux::loadSgiOrExit(path.c_str(), &width, &height, &components), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), path + ": two bytes per channel are not supported\n");
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(height, 1);
+    EXPECT_EQ(components, 1);
+}
+
+TEST(SgiLoadOrExitDeathTest, MissingFileEndsTheProcessWithTheSystemError)
+{
+    const morux_test::TempDir dir;
+    const std::string path = dir.file("nothing.rgb");
+    int width = 0, height = 0, components = 0;
+    EXPECT_EXIT(morux::loadSgiOrExit(path.c_str(), &width, &height, &components), testing::ExitedWithCode(1),
+                "^" + path + ": No such file or directory\n$");
+}
+
+}  // namespace

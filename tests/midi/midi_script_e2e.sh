@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The staged program played by a MIDI script under Xvfb: the script picks an
+# effect (CC 52), a texture (CC 53) and raises the volume (CC 7) of track 3;
+# the snapshot shows the picture, and the record holds every scripted message
+# in order. A second run without the volume message shows nothing.
+#   midi_script_e2e.sh WITH_XVFB STAGE_DIR
+set -u
+with_xvfb=$1
+stage=$2
+work=$(mktemp -d /tmp/morux-midi-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+for need in morux resource.txt resources morulib/midiport.so morulib/imagefeed.so effect_bank000/subbank00/flicker.so; do
+  [ -e "$stage/$need" ] || { echo "FAIL: $stage/$need is not built"; exit 1; }
+done
+
+# A working directory with flicker alone in effect sub-bank 1 (slot 8) and a
+# red picture alone in texture sub-bank 2 (slot 16).
+fresh_dir() {
+  local dir="$work/$1"
+  mkdir -p "$dir/effect_bank000/subbank01" "$dir/texture_bank000/subbank02/imgs"
+  for entry in morux resource.txt resources morulib effect_data; do
+    [ -e "$stage/$entry" ] && ln -s "$stage/$entry" "$dir/$entry"
+  done
+  ln -s "$stage/effect_bank000/subbank00/flicker.so" "$dir/effect_bank000/subbank01/flicker.so"
+  convert -size 64x64 xc:'#ff0000' -depth 8 "sgi:$dir/texture_bank000/subbank02/imgs/red.rgb"
+  echo "$dir"
+}
+
+# Tempo 4 bpm over 3 beats: flicker's quad grows from the centre for 45 s, so
+# it covers the centre whatever the speed of this machine.
+script_lines='# track 3: flicker, the red picture, slow tempo, full volume
+0 b3 52 8
+0 b3 53 16
+0 b3 22 1
+0 b3 23 3
+0.05 b3 7 127'
+
+# Centre pixel of the output region (MORU_REND1, lower-left origin) in the snapshot.
+centre_pixel() {
+  local dir=$1 x y w h
+  read -r x y w h < <(awk '$1 == "MORU_REND1" {print $2, $3, $4, $5}' "$dir/resources/screen1024x768.lay")
+  convert "$dir/shot.png" -format "%[fx:int(255*p{$((x + w / 2)),$((767 - y - h / 2))}.r)] %[fx:int(255*p{$((x + w / 2)),$((767 - y - h / 2))}.g)] %[fx:int(255*p{$((x + w / 2)),$((767 - y - h / 2))}.b)]" info:
+}
+
+run_morux() {
+  local dir=$1
+  (cd "$dir" && MORUX_MIDI_SCRIPT=script.txt MORUX_MIDI_RECORD=record.txt \
+     timeout 120 "$with_xvfb" 1024x768 ./morux --frames 40 --snapshot shot.png >out.txt 2>err.txt)
+}
+
+# 1. With the volume raised.
+dir=$(fresh_dir played)
+printf '%s\n' "$script_lines" >"$dir/script.txt"
+run_morux "$dir" || fail "exit status $?: $(tail -3 "$dir/err.txt")"
+grep -qx "InitializeMidiIn successfully loaded" "$dir/out.txt" || fail "no binding line"
+grep -qx "MIDI devices initialization 0" "$dir/out.txt" || fail "MIDI library not bound"
+grep -qxE "MIDI in devices successfully opened [01]" "$dir/out.txt" || fail "no MIDI in line"
+grep -qxE "MIDI out devices successfully opened [01]" "$dir/out.txt" || fail "no MIDI out line"
+read -r r g b < <(centre_pixel "$dir")
+[ "${r:-0}" -ge 200 ] && [ "${g:-255}" -le 60 ] && [ "${b:-255}" -le 60 ] ||
+  fail "centre of the output is $r $g $b, not the red picture"
+
+# The record: every scripted message, in order, times never going back.
+expected=$(printf '%s\n' "$script_lines" | awk '!/^#/ {print $2, $3, $4}')
+recorded=$(awk '!/^#/ {print $2, $3, $4}' "$dir/record.txt" | grep -xF -f <(printf '%s\n' "$expected"))
+[ "$recorded" = "$expected" ] || fail "record holds, of the scripted messages: $(echo $recorded)"
+awk '!/^#/ { if ($1 + 0 < last) bad = 1; last = $1 + 0 } END { exit bad }' "$dir/record.txt" ||
+  fail "record times go back"
+
+# 2. The same without the volume message: the track stays silent.
+dir=$(fresh_dir silent)
+printf '%s\n' "$script_lines" | grep -v ' 7 127$' >"$dir/script.txt"
+run_morux "$dir" || fail "silent run: exit status $?"
+read -r r g b < <(centre_pixel "$dir")
+[ "${r:-255}" -le 60 ] || fail "silent track drawn: centre is $r $g $b"
+
+[ $failures -eq 0 ] && echo "midi script end-to-end: all passed"
+exit $((failures > 0))

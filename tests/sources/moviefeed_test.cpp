@@ -1,0 +1,318 @@
+// The movie source, loaded from the staged morulib/moviefeed.so with dlopen and
+// driven as morux drives it: OpenPixelFile, Play, then UpdateFrame with the
+// frame time written before each call.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pixel_source.h"
+#include "test_movies.h"
+
+namespace morux_test {
+namespace {
+
+const PixelSourceCalls &movieSource()
+{
+    static const PixelSourceCalls source = loadStagedPixelSource("moviefeed");
+    return source;
+}
+
+// A movie opened by the source in one slot, finalized and freed at the end.
+class OpenedMovie {
+public:
+    OpenedMovie(const std::string &name, int slot)
+        : frame_(bankFrame(TestMovies::get().folder(), name, slot)), answer_(movieSource().OpenPixelFile(&frame_))
+    {
+        if (accepted()) movieSource().Play(&frame_);
+    }
+    ~OpenedMovie() { releaseFrame(movieSource(), frame_); }
+    OpenedMovie(const OpenedMovie &) = delete;
+    OpenedMovie &operator=(const OpenedMovie &) = delete;
+
+    bool accepted() const { return answer_ == 0; }
+    int answer() const { return answer_; }
+    const PixelFrame &frame() const { return frame_; }
+
+    void update(float frameTime, int times = 1)
+    {
+        for (int i = 0; i < times; ++i) {
+            frame_.frameTime = frameTime;
+            movieSource().UpdateFrame(&frame_);
+        }
+    }
+    void play() { movieSource().Play(&frame_); }
+
+    // The largest difference of a channel from the colour over the whole
+    // picture (alpha against 255).
+    int deviationFrom(Rgb colour) const
+    {
+        int worst = 0;
+        const uint8_t *p = frame_.pixels;
+        for (int i = 0; i < frame_.imageWidth * frame_.imageHeight; ++i, p += 4) {
+            worst = std::max({worst, std::abs(p[0] - colour.r), std::abs(p[1] - colour.g), std::abs(p[2] - colour.b),
+                              255 - p[3]});
+        }
+        return worst;
+    }
+
+private:
+    PixelFrame frame_;
+    int answer_;
+};
+
+// The output of an OpenPixelFile call.
+std::string openMessages(const std::string &name, int slot, int *answer)
+{
+    testing::internal::CaptureStdout();
+    {
+        OpenedMovie movie(name, slot);
+        *answer = movie.answer();
+    }
+    return testing::internal::GetCapturedStdout();
+}
+
+long residentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long kilobytes = 0;
+            status >> kilobytes;
+            return kilobytes;
+        }
+    }
+    return -1;
+}
+
+TEST(MovieSource, LoadsWithAllEightExports)
+{
+    EXPECT_TRUE(movieSource().loaded);
+}
+
+struct SizeCase {
+    const char *movie;
+    int width, height, textureWidth, textureHeight;
+    float smax, tmin;
+};
+
+class MovieSize : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(MovieSize, TextureIsTheSmallestPowersOfTwoAndTheRectangleUpright)
+{
+    const SizeCase &c = GetParam();
+    OpenedMovie movie(c.movie, 10);
+    ASSERT_TRUE(movie.accepted());
+    expectPicture(movie.frame(), {1, c.width, c.height, c.textureWidth, c.textureHeight, 0.0f, c.tmin, c.smax, 0.0f});
+}
+
+INSTANTIATE_TEST_SUITE_P(Movies, MovieSize,
+                         testing::Values(SizeCase{TestMovies::kLosslessColours, 320, 240, 512, 256, 0.625f, 0.9375f},
+                                         SizeCase{TestMovies::kWideColours, 640, 360, 1024, 512, 0.625f, 0.703125f}));
+
+TEST(MovieSource, WholeBufferIsOpaqueBlackBeforeTheFirstUpdate)
+{
+    OpenedMovie movie(TestMovies::kLosslessColours, 11);
+    ASSERT_TRUE(movie.accepted());
+    const PixelFrame &f = movie.frame();
+    const uint8_t *p = f.pixels;
+    const std::vector<uint8_t> black = {0, 0, 0, 255};
+    int notBlack = 0;
+    for (int i = 0; i < f.textureWidth * f.textureHeight; ++i, p += 4)
+        notBlack += !std::equal(black.begin(), black.end(), p);
+    EXPECT_EQ(notBlack, 0);
+}
+
+TEST(MovieSource, OpenPrintsLoadingAndSuccessLines)
+{
+    int answer = -1;
+    const std::string out = openMessages(TestMovies::kH264Colours, 12, &answer);
+    EXPECT_EQ(answer, 0);
+    const std::string path = TestMovies::get().path(TestMovies::kH264Colours);
+    EXPECT_NE(out.find("Loading FFmpeg Movie file ..  " + path + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Succeeded OpenFile\nCVideoTexture::Restore start....\n"), std::string::npos) << out;
+}
+
+// One step of a run: frameTime given `times` times, then the expected second
+// of the colour movie on screen.
+struct Step {
+    float frameTime;
+    int times;
+    int second;
+};
+
+struct PlaybackCase {
+    const char *movie;
+    int tolerance;
+};
+
+class MoviePlayback : public testing::TestWithParam<PlaybackCase> {};
+
+TEST_P(MoviePlayback, PictureIsTheOneForTheRunningTimeAndLoopsInTheSameCall)
+{
+    const Step steps[] = {
+        {0.0f, 1, 0},    // first-frame priming: the first picture
+        {0.5f, 1, 0},    // 0.5 s
+        {0.07f, 10, 1},  // 1.2 s
+        {1.3f, 1, 2},    // 2.5 s
+        {0.45f, 1, 2},   // 2.95 s: the last picture lasts until 3 s
+        {0.1f, 1, 0},    // 3.05 s is past the end: the start again, in this call
+        {1.1f, 1, 1},    // the running time started again from 0
+    };
+    OpenedMovie movie(GetParam().movie, 20);
+    ASSERT_TRUE(movie.accepted());
+    float time = 0.0f;
+    for (const Step &step : steps) {
+        movie.update(step.frameTime, step.times);
+        time += step.frameTime * step.times;
+        EXPECT_LE(movie.deviationFrom(kSecondColours[step.second]), GetParam().tolerance)
+            << "after " << time << " s of frame time, expected second " << step.second;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, MoviePlayback,
+                         testing::Values(PlaybackCase{TestMovies::kLosslessColours, 0},
+                                         PlaybackCase{TestMovies::kH264Colours, 4},
+                                         PlaybackCase{TestMovies::kWideColours, 6}));
+
+struct RateCase {
+    float frameTime;
+    int times;
+    int second;
+};
+
+class EngineFrameRate : public testing::TestWithParam<RateCase> {};
+
+TEST_P(EngineFrameRate, MoviePlaysAtItsOwnSpeed)
+{
+    const RateCase &c = GetParam();
+    OpenedMovie movie(TestMovies::kLosslessColours, 21);
+    ASSERT_TRUE(movie.accepted());
+    movie.update(c.frameTime, c.times);
+    EXPECT_EQ(movie.deviationFrom(kSecondColours[c.second]), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, EngineFrameRate,
+                         testing::Values(RateCase{1.0f / 60, 66, 1},    // 1.1 s at 60 Hz
+                                         RateCase{1.0f / 60, 54, 0},    // 0.9 s at 60 Hz
+                                         RateCase{1.0f / 240, 600, 2},  // 2.5 s at 240 Hz
+                                         RateCase{0.7f, 2, 1},          // 1.4 s at 1.4 Hz
+                                         RateCase{0.7f, 3, 2}));        // 2.1 s
+
+TEST(MovieSource, PlayStartsTheMovieAgain)
+{
+    OpenedMovie movie(TestMovies::kLosslessColours, 22);
+    ASSERT_TRUE(movie.accepted());
+    movie.update(1.5f);
+    ASSERT_EQ(movie.deviationFrom(kSecondColours[1]), 0);
+    movie.play();
+    movie.update(0.0f);
+    EXPECT_EQ(movie.deviationFrom(kSecondColours[0]), 0);
+}
+
+TEST(MovieSource, SlotsPlayIndependently)
+{
+    OpenedMovie ahead(TestMovies::kLosslessColours, 23);
+    OpenedMovie behind(TestMovies::kLosslessColours, 24);
+    ASSERT_TRUE(ahead.accepted() && behind.accepted());
+    ahead.update(2.2f);
+    behind.update(0.2f);
+    EXPECT_EQ(ahead.deviationFrom(kSecondColours[2]), 0);
+    EXPECT_EQ(behind.deviationFrom(kSecondColours[0]), 0);
+}
+
+struct RejectCase {
+    const char *movie;
+    const char *reason;
+};
+
+class RejectedMovie : public testing::TestWithParam<RejectCase> {};
+
+TEST_P(RejectedMovie, AnswersOneWithItsMessages)
+{
+    int answer = -1;
+    const std::string out = openMessages(GetParam().movie, 30, &answer);
+    EXPECT_EQ(answer, 1);
+    EXPECT_NE(out.find(std::string(GetParam().reason) + "Fail to create Videostream\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Succeeded OpenFile"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RejectedMovie,
+    testing::Values(RejectCase{"missing.mp4", "avformat_open_input(file)\n"},
+                    RejectCase{TestMovies::kNotAMovie, "avformat_open_input(file)\n"},
+                    RejectCase{TestMovies::kTruncatedIndexless, "avformat_open_input(file)\n"},
+                    RejectCase{TestMovies::kSoundOnly, "av_find_best_stream(primary video stream) is fail!!\n"}));
+
+TEST(MovieSource, SlotOutsideTheTableIsRejected)
+{
+    for (int slot : {-1, 128}) {
+        OpenedMovie movie(TestMovies::kLosslessColours, slot);
+        EXPECT_EQ(movie.answer(), 1) << slot;
+    }
+}
+
+TEST(MovieSource, StreamWithoutDecoderIsAcceptedBlackAndStill)
+{
+    int answer = -1;
+    const std::string out = openMessages(TestMovies::kUnknownCodec, 31, &answer);
+    EXPECT_EQ(answer, 0);
+    EXPECT_NE(out.find("CVideoTexture::Restore start....\navcodec_find_decoder(primary video stream) is fail!!\n"),
+              std::string::npos)
+        << out;
+
+    OpenedMovie movie(TestMovies::kUnknownCodec, 31);
+    ASSERT_TRUE(movie.accepted());
+    const PixelFrame &f = movie.frame();
+    expectPicture(f, {1, 0, 0, 1, 1, 0.0f, 0.0f, 0.0f, 0.0f});
+    movie.update(0.5f, 4);
+    const std::vector<uint8_t> black = {0, 0, 0, 255};
+    EXPECT_TRUE(std::equal(black.begin(), black.end(), f.pixels));
+}
+
+TEST(MovieSource, TruncatedMoviePlaysWhatItHasAndLoopsAtItsEnd)
+{
+    OpenedMovie movie(TestMovies::kTruncated, 32);
+    ASSERT_TRUE(movie.accepted());
+    movie.update(0.0f);
+    EXPECT_EQ(movie.deviationFrom(kSecondColours[0]), 0);
+    // The file ends in the second second: 2.5 s is past it, so the movie
+    // starts again.
+    movie.update(2.5f);
+    EXPECT_EQ(movie.deviationFrom(kSecondColours[0]), 0);
+    movie.update(0.5f);
+    EXPECT_EQ(movie.deviationFrom(kSecondColours[0]), 0);
+}
+
+TEST(MovieSource, CorruptPacketsAreSkipped)
+{
+    OpenedMovie movie(TestMovies::kCorrupt, 33);
+    ASSERT_TRUE(movie.accepted());
+    for (int i = 0; i < 200; ++i) {
+        movie.update(0.05f);
+        const uint8_t *p = movie.frame().pixels;
+        int transparent = 0;
+        for (int k = 0; k < movie.frame().imageWidth * movie.frame().imageHeight; ++k) transparent += p[4 * k + 3] != 255;
+        ASSERT_EQ(transparent, 0) << "update " << i;
+    }
+}
+
+TEST(MovieSource, ThousandUpdatesLeaveMemoryFlat)
+{
+    OpenedMovie movie(TestMovies::kPattern, 34);
+    ASSERT_TRUE(movie.accepted());
+    // Warm-up: two passes through the movie, loops included.
+    movie.update(0.05f, 120);
+    const long before = residentKilobytes();
+    movie.update(0.05f, 1000);
+    const long after = residentKilobytes();
+    ASSERT_GT(before, 0);
+    EXPECT_LE(after - before, 256) << "resident kB before " << before << ", after " << after;
+}
+
+}  // namespace
+}  // namespace morux_test

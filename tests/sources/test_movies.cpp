@@ -1,0 +1,101 @@
+#include "test_movies.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
+namespace morux_test {
+
+namespace {
+
+using Bytes = std::vector<char>;
+
+Bytes readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string &path, const Bytes &bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The lavfi graph of the colour movie: one solid colour a second.
+std::string colourGraph(const char *size)
+{
+    std::string graph;
+    std::string inputs;
+    char part[160];
+    for (int second = 0; second < kColourSeconds; ++second) {
+        const Rgb &c = kSecondColours[second];
+        std::snprintf(part, sizeof part, "color=c=0x%02X%02X%02X:s=%s:r=10:d=1[c%d];", c.r, c.g, c.b, size, second);
+        graph += part;
+        inputs += "[c" + std::to_string(second) + "]";
+    }
+    return graph + inputs + "concat=n=" + std::to_string(kColourSeconds) + ":v=1:a=0";
+}
+
+void make(const std::string &arguments)
+{
+    if (!runFfmpeg(arguments)) throw std::runtime_error("ffmpeg failed: " + arguments);
+}
+
+}  // namespace
+
+bool runFfmpeg(const std::string &arguments)
+{
+    const std::string command = std::string(FFMPEG_EXECUTABLE) + " -nostdin -v error -y " + arguments;
+    return std::system(command.c_str()) == 0;
+}
+
+const TestMovies &TestMovies::get()
+{
+    static const TestMovies movies;
+    return movies;
+}
+
+TestMovies::TestMovies()
+{
+    const std::string small = "-filter_complex \"" + colourGraph("320x240") + "\"";
+    make(small + " -c:v ffv1 -pix_fmt bgr0 " + path(kLosslessColours));
+    make(small + " -c:v libx264 -pix_fmt yuv420p -movflags +faststart " + path(kH264Colours));
+    make("-filter_complex \"" + colourGraph("640x360") + "\" -c:v mpeg4 -q:v 2 " + path(kWideColours));
+    make("-f lavfi -i sine=d=1 " + path(kSoundOnly));
+    writeFile(path(kNotAMovie), Bytes(4096, 'x'));
+
+    const Bytes lossless = readFile(path(kLosslessColours));
+    writeFile(path(kTruncated), Bytes(lossless.begin(), lossless.begin() + lossless.size() * 2 / 5));
+
+    const std::string indexAtEnd = path("index_at_end.mp4");
+    make(small + " -c:v libx264 -pix_fmt yuv420p " + indexAtEnd);
+    const Bytes indexless = readFile(indexAtEnd);
+    writeFile(path(kTruncatedIndexless), Bytes(indexless.begin(), indexless.begin() + indexless.size() / 2));
+
+    // The index stays whole at the front; the picture data behind it is hit.
+    make("-f lavfi -i testsrc2=s=320x240:r=10:d=3 -c:v libx264 -pix_fmt yuv420p -movflags +faststart " + path(kPattern));
+    Bytes corrupt = readFile(path(kPattern));
+    const std::string data = "mdat";
+    const size_t pictures = static_cast<size_t>(std::search(corrupt.begin(), corrupt.end(), data.begin(), data.end()) - corrupt.begin());
+    for (size_t at = pictures + 256; at + 16 < corrupt.size(); at += 499)
+        for (size_t i = 0; i < 16; ++i) corrupt[at + i] = static_cast<char>(0x5A ^ (i * 37));
+    writeFile(path(kCorrupt), corrupt);
+
+    // An AVI names its codec by a four-character code; one that nobody knows
+    // leaves a video stream without a decoder.
+    const std::string known = path("known_codec.avi");
+    make("-f lavfi -i color=c=red:s=64x48:r=10:d=1 -c:v mpeg4 " + known);
+    Bytes avi = readFile(known);
+    const std::string tag = "FMP4";
+    for (auto at = std::search(avi.begin(), avi.end(), tag.begin(), tag.end()); at != avi.end();
+         at = std::search(at, avi.end(), tag.begin(), tag.end()))
+        std::copy_n("ZZQ9", 4, at);
+    writeFile(path(kUnknownCodec), avi);
+}
+
+}  // namespace morux_test

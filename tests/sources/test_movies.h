@@ -1,0 +1,56 @@
+// Movies made with the ffmpeg command for the movie-source tests, once per test
+// program, in a scratch folder. The colour movies show one solid colour per
+// second for three seconds, at 10 pictures a second.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "scratch_folder.h"
+
+namespace morux_test {
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+constexpr int kColourSeconds = 3;
+constexpr Rgb kSecondColours[kColourSeconds] = {{200, 40, 10}, {30, 180, 90}, {20, 60, 220}};
+
+// Runs ffmpeg quietly with the given arguments; true on success.
+bool runFfmpeg(const std::string &arguments);
+
+class TestMovies {
+public:
+    static const TestMovies &get();
+
+    const std::string &folder() const { return scratch_.path(); }
+    std::string path(const std::string &name) const { return scratch_.file(name); }
+
+    // Lossless RGB colour movie, 320 x 240 (exact colours).
+    static constexpr const char *kLosslessColours = "colours_ffv1.mkv";
+    // H.264 colour movie, 320 x 240, index at the front.
+    static constexpr const char *kH264Colours = "colours_h264.mp4";
+    // MPEG-4 colour movie, 640 x 360.
+    static constexpr const char *kWideColours = "colours_wide.avi";
+    // Only a sound stream.
+    static constexpr const char *kSoundOnly = "sound_only.wav";
+    // Text bytes under a movie's name.
+    static constexpr const char *kNotAMovie = "not_a_movie.mp4";
+    // The lossless movie cut after 40 % of its bytes.
+    static constexpr const char *kTruncated = "truncated.mkv";
+    // The H.264 movie with the index at the end, cut after half of its bytes.
+    static constexpr const char *kTruncatedIndexless = "truncated_indexless.mp4";
+    // A moving test pattern, H.264, 320 x 240, index at the front.
+    static constexpr const char *kPattern = "pattern_h264.mp4";
+    // The pattern movie with runs of its picture data overwritten by garbage.
+    static constexpr const char *kCorrupt = "corrupt.mp4";
+    // A video stream whose codec no decoder knows.
+    static constexpr const char *kUnknownCodec = "unknown_codec.avi";
+
+private:
+    TestMovies();
+    ScratchFolder scratch_;
+};
+
+}  // namespace morux_test
