@@ -47,10 +47,12 @@ struct SgiDecodeResult {
 // 16384 pixels (the largest texture side of the GL implementations in use).
 constexpr std::size_t kSgiMaxPixelCount = std::size_t{16384} * 16384;
 // A picture may be at most this many times larger (in RGBA bytes) than its
-// file, or kSgiSmallPictureBytes, whichever is more; beyond that the header is
-// taken as corrupt rather than a legitimately well-compressed picture.
+// file, or kSgiSmallPictureBytes (a 1024 x 1024 RGBA picture), whichever is
+// more; beyond that the header is taken as corrupt rather than as a well
+// compressed picture (a run-length file's tables alone keep any picture up to
+// 2048 x zsize pixels wide within the bound).
 constexpr std::size_t kSgiMaxExpansion = 1024;
-constexpr std::size_t kSgiSmallPictureBytes = std::size_t{64} << 20;
+constexpr std::size_t kSgiSmallPictureBytes = std::size_t{4} << 20;
 
 SgiDecodeResult decodeSgiFile(const std::string &path);
 SgiDecodeResult decodeSgiMemory(const unsigned char *data, std::size_t size);

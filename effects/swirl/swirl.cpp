@@ -80,9 +80,9 @@ struct Swirl : EffectBase<SwirlTail> {
         const double width = static_cast<double>(rect.smax) - rect.smin;
         const double height = static_cast<double>(rect.tmax) - rect.tmin;
         for (int i = 0; i < kRows; ++i) {
-            const float radius = ringRadius(i);
+            const double radius = ringRadius(i);
             const int k1 = tableIndex(static_cast<double>(i) * kRingStep * r127 * r.head.ParamVal[8] * kTableSize);
-            const float twist = amp * tables.cosineTable[k1];
+            const double twist = static_cast<double>(amp) * tables.cosineTable[k1];
             for (int j = 0; j < kRingPoints; ++j) {
                 const float turns = static_cast<float>(j * static_cast<double>(kColumnStep) + twist);
                 const int k2 = tableIndex(turns * static_cast<double>(kTableSize) + 100.0 * kTableSize);

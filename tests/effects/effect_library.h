@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -27,16 +31,36 @@ inline std::string stagedEffectPath(const std::string &name)
     return std::string();
 }
 
+// A private copy of a staged library, so that every load has statics of its
+// own: the file is removed once loaded.
+inline std::string privateCopy(const std::string &path)
+{
+    static int copies = 0;
+    const std::string copy =
+        "/tmp/morux-effect-" + std::to_string(getpid()) + "-" + std::to_string(++copies) + ".so";
+    std::ifstream in(path, std::ios::binary);
+    std::ofstream out(copy, std::ios::binary);
+    out << in.rdbuf();
+    return in && out ? copy : std::string();
+}
+
 class EffectLibrary {
 public:
-    // Loads and binds the library, then calls init as the engine does.
+    // Loads a fresh copy of the staged library and binds it as the engine does,
+    // then calls init. Like the engine, it never unloads the library, so the
+    // records init creates stay reachable (and leak checkers stay quiet).
     explicit EffectLibrary(const std::string &name)
     {
         const std::string path = stagedEffectPath(name);
-        if (path.empty() || !library_.open(path)) {
+        const std::string copy = path.empty() ? std::string() : privateCopy(path);
+        const bool opened = !copy.empty() && library_.open(copy);
+        if (!copy.empty())
+            std::remove(copy.c_str());
+        if (!opened) {
             ADD_FAILURE() << "cannot load effect " << name << ": " << library_.error();
             return;
         }
+        library_.keep();
         bound_ = library_.bind("init", init) && library_.bind("reset", reset) &&
                  library_.bind("finish", finish) && library_.bind("sim", sim) && library_.bind("draw", draw) &&
                  library_.bind("getNumParams", getNumParams) && library_.bind("getParamName", getParamName) &&

@@ -1,6 +1,12 @@
 // A test effect that draws nothing and records every call it gets, so tests
 // can check which calls the engine makes, in which order, for which channel.
-// Built once with all eight exports and once without getParamVal.
+// Built once with all eight exports, once without getParamVal, and once
+// drawing: then draw also maps the track's texture rectangle over the whole
+// viewport at alpha mixVolume.
+#ifdef FAKE_EFFECT_DRAWS
+#include <GL/gl.h>
+#endif
+
 #include "fake_effect_log.h"
 #include "moruChanData.h"
 
@@ -27,7 +33,35 @@ EXPORT int init(void *)
 EXPORT void reset(ChanData *cd) { record('r', cd); }
 EXPORT void finish(ChanData *cd) { record('f', cd); }
 EXPORT void sim(ChanData *cd) { record('s', cd); }
-EXPORT void draw(ChanData *cd) { record('d', cd); }
+EXPORT void draw(ChanData *cd)
+{
+    record('d', cd);
+#ifdef FAKE_EFFECT_DRAWS
+    const MoruTexRect &r = cd->tdata[cd->texid];
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glColor4f(1.0f, 1.0f, 1.0f, cd->mixVolume);
+    glBegin(GL_QUADS);
+    glTexCoord2f(r.smin, r.tmin);
+    glVertex2f(0.0f, 0.0f);
+    glTexCoord2f(r.smax, r.tmin);
+    glVertex2f(1.0f, 0.0f);
+    glTexCoord2f(r.smax, r.tmax);
+    glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(r.smin, r.tmax);
+    glVertex2f(0.0f, 1.0f);
+    glEnd();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+#endif
+}
 EXPORT int getNumParams(void) { return 3; }
 EXPORT char *getParamName(int) { return paramName; }
 #ifndef FAKE_EFFECT_WITHOUT_GET_PARAM_VAL

@@ -3,10 +3,14 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include "effect_bank.h"
 #include "feedback_copy.h"
+#include "fixture_folder.h"
 #include "gl_context.h"
 #include "gl_texture.h"
+#include "texture_bank.h"
 #include "texture_slot.h"
+#include "track.h"
 
 namespace {
 
@@ -44,6 +48,48 @@ TEST(FeedbackCopyGl, TheBlockCentredOnTheRegionBecomesTheTexture)
     for (int at : {32, 95}) EXPECT_EQ(morux_test::texelAt(texels, side, at, at)[1], 255) << at;
     for (int at : {31, 96}) EXPECT_EQ(morux_test::texelAt(texels, side, at, at)[1], 0) << at;
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Two display passes over a track that shows slot 0 through an effect that
+// maps the texture rectangle over the region: the second pass shows what the
+// first one left in the region, not what the second one cleared to.
+TEST(FeedbackCopyGl, ATrackOnSlotZeroShowsThePreviousFrame)
+{
+    const int window = 256, side = 128;
+    const morux::RenderRegion region{32, 32, 64, 64};
+    morux_test::ensureGlWindow(window, window);
+    morux_test::FixtureFolder folder;
+    folder.addModule(FAKE_DRAWING_EFFECT_PATH, "effect_bank000/subbank00/paint.so");
+    morux::EffectBank effects;
+    morux::TextureBank textures;
+    testing::internal::CaptureStdout();
+    effects.scan(folder.root(), {});
+    testing::internal::GetCapturedStdout();
+    textures.createFeedbackSlot(side);
+    morux::Track track(0);
+    track.setTables(textures.slots(), effects.slots());
+    track.setTexture(0);
+    track.loadTextureRects();
+    track.setVolume(127);
+    glDisable(GL_DEPTH_TEST);
+    glReadBuffer(GL_BACK);
+
+    fill(0, 0, window, window, 0, 0, 0);
+    fill(region.x, region.y, region.width, region.height, 0, 1, 0);
+    track.setTextureRect(0, morux::copyIntoFeedback(textures.slot(0), region, side).rect);
+
+    fill(0, 0, window, window, 0, 0, 1);
+    glViewport(region.x, region.y, region.width, region.height);
+    glEnable(GL_TEXTURE_2D);
+    track.run();
+    glDisable(GL_TEXTURE_2D);
+    const auto pixels = morux_test::readBackBuffer(window, window);
+    for (int at : {33, 64, 94}) {
+        const morux_test::Rgba p = morux_test::pixelAt(pixels, window, at, at);
+        EXPECT_EQ(p.g, 255) << at;
+        EXPECT_EQ(p.b, 0) << at;
+    }
+    EXPECT_EQ(morux_test::pixelAt(pixels, window, 20, 20).b, 255);
 }
 
 }  // namespace

@@ -100,6 +100,8 @@ TEST_F(TrackPreview, PreviewsCountDownTheRefreshOfASilentTrack)
     track_.run();
     EXPECT_TRUE(textures_.slot(4).dirty());
 
+    track_.drawPreview(0, 0, 128, 32);
+    track_.drawPreview(0, 0, 128, 32);
     track_.setTexture(5);
     track_.drawPreview(0, 0, 128, 32);
     track_.drawPreview(0, 0, 128, 32);

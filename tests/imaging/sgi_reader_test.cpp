@@ -2,7 +2,6 @@
 // files it must refuse or clip without reading or writing out of bounds.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
@@ -18,17 +17,6 @@ using morux_test::Bytes;
 using morux_test::concat;
 using morux_test::runLengthFile;
 using morux_test::sgiHeader;
-
-// A test name from a case's description.
-template <typename Case>
-std::string caseName(const testing::TestParamInfo<Case> &param)
-{
-    std::string name = param.param.what;
-    for (char &ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return name;
-}
 
 SgiDecodeResult decode(const Bytes &file) { return morux::decodeSgiMemory(file.data(), file.size()); }
 
@@ -149,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"absurd size", absurdPicture(), SgiError::PixelsTooLarge, true, "too large"},
         RefusedCase{"16384 square from a header", sgiHeader(1, 16384, 16384, 4), SgiError::PixelsTooLarge, true,
                     "too large"}),
-    caseName<RefusedCase>);
+    morux_test::caseName<RefusedCase>);
 
 TEST(SgiReader, AbsurdSizeStillReportsTheHeader)
 {
@@ -209,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClippedCase{"tables cut short", truncatedTables(), {0, 0, 0, 0}},
         ClippedCase{"short verbatim", concat(sgiHeader(0, 2, 2, 1), {1, 2, 3}), {1, 2, 3, 0}},
         ClippedCase{"verbatim without data", sgiHeader(0, 2, 1, 1), {0, 0}}),
-    caseName<ClippedCase>);
+    morux_test::caseName<ClippedCase>);
 
 TEST(SgiReader, DecodesAFileFromItsPath)
 {

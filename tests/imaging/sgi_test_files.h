@@ -1,6 +1,7 @@
 // Hand-made SGI RGB files and a scratch folder for the imaging tests.
 #pragma once
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -64,6 +65,18 @@ inline Bytes runLengthFile(unsigned xsize, const std::vector<Bytes> &rows, const
     for (const Bytes &row : rows)
         b.insert(b.end(), row.begin(), row.end());
     return b;
+}
+
+// A test name from a case's description ("what"): blanks and punctuation
+// become "_".
+template <typename Case, typename Info>
+std::string caseName(const Info &param)
+{
+    std::string name = param.param.what;
+    for (char &ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
 }
 
 // A folder under /tmp, removed with its files at the end of the test.

@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Skin{10, 10, {{5, 5, 9, 9, 1}, {0, 0, 4, 4, 0}}}, "LOW .1 .1 .1 .1 HIGH\n.2 .2\n.2 .2\n",
                   "LOW 0.000000 0.000000 0.400000 0.400000\nHIGH 0.500000 0.500000 0.400000 0.400000\n", 0},
         ProbeCase{"broken number starts the next record",
-                  Skin{3, 1, {{0, 0, 0, 0, 0}, {1, 1 - 1, 1, 0, 1}, {2, 0, 2, 0, 2}}}, "A 0 x 0 0 0 B 1 1 1 1\n",
+                  Skin{3, 1, {{0, 0, 0, 0, 0}, {1, 0, 1, 0, 1}, {2, 0, 2, 0, 2}}}, "A 0 x 0 0 0 B 1 1 1 1\n",
                   "A 0.000000 0.000000 0.000000 0.000000\nx 0.333333 0.000000 0.000000 0.000000\n"
                   "B 0.666667 0.000000 0.000000 0.000000\n",
                   0},
@@ -151,13 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"a hundred records", markerPerColumn(100), hundredRecords(), expectedHundredRecords(), 0},
         ProbeCase{"key of 99 characters", Skin{2, 2, {{0, 0, 0, 0, 0}}}, std::string(99, 'k') + " 0 0 0 0",
                   std::string(99, 'k') + " 0.000000 0.000000 0.000000 0.000000\n", 0}),
-    [](const testing::TestParamInfo<ProbeCase> &param) {
-        std::string name = param.param.what;
-        for (char &ch : name)
-            if (ch == ' ')
-                ch = '_';
-        return name;
-    });
+    morux_test::caseName<ProbeCase>);
 
 TEST(Skinprobe, UsageWithoutBothArguments)
 {

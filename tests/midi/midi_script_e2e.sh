@@ -12,7 +12,7 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-for need in morux resource.txt resources morulib/midiport.so morulib/imagefeed.so effect_bank000/subbank00/flicker.so; do
+for need in morux resource.txt resources/ascii.rgb morulib/midiport.so morulib/imagefeed.so effect_bank000/subbank00/flicker.so; do
   [ -e "$stage/$need" ] || { echo "FAIL: $stage/$need is not built"; exit 1; }
 done
 
@@ -40,9 +40,10 @@ script_lines='# track 3: flicker, the red picture, slow tempo, full volume
 
 # Centre pixel of the output region (MORU_REND1, lower-left origin) in the snapshot.
 centre_pixel() {
-  local dir=$1 x y w h
+  local dir=$1 x y w h px py
   read -r x y w h < <(awk '$1 == "MORU_REND1" {print $2, $3, $4, $5}' "$dir/resources/screen1024x768.lay")
-  convert "$dir/shot.png" -format "%[fx:int(255*p{$((x + w / 2)),$((767 - y - h / 2))}.r)] %[fx:int(255*p{$((x + w / 2)),$((767 - y - h / 2))}.g)] %[fx:int(255*p{$((x + w / 2)),$((767 - y - h / 2))}.b)]" info:
+  px=$((x + w / 2)); py=$((767 - y - h / 2))
+  convert "$dir/shot.png" -format "%[fx:int(255*p{$px,$py}.r)] %[fx:int(255*p{$px,$py}.g)] %[fx:int(255*p{$px,$py}.b)]" info:
 }
 
 run_morux() {

@@ -64,6 +64,8 @@ class MidiportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        unsetenv("MORUX_MIDI_SCRIPT");
+        unsetenv("MORUX_MIDI_RECORD");
         ASSERT_TRUE(port.library.isOpen()) << port.library.error();
         ASSERT_TRUE(port.openIn && port.openOut && port.frameIn && port.frameOut && port.closeIn && port.closeOut);
     }

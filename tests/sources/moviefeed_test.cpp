@@ -12,6 +12,11 @@
 #include "pixel_source.h"
 #include "test_movies.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime (GCC ships no header declaring it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace morux_test {
 namespace {
 
@@ -75,7 +80,15 @@ std::string openMessages(const std::string &name, int slot, int *answer)
     return testing::internal::GetCapturedStdout();
 }
 
-long residentKilobytes()
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer freed memory waits in quarantine, so the resident size
+// grows anyway; the allocator's count of live bytes tells the truth.
+long memoryInUseKilobytes()
+{
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+}
+#else
+long memoryInUseKilobytes()
 {
     std::ifstream status("/proc/self/status");
     std::string key;
@@ -88,6 +101,7 @@ long residentKilobytes()
     }
     return -1;
 }
+#endif
 
 TEST(MovieSource, LoadsWithAllEightExports)
 {
@@ -307,11 +321,11 @@ TEST(MovieSource, ThousandUpdatesLeaveMemoryFlat)
     ASSERT_TRUE(movie.accepted());
     // Warm-up: two passes through the movie, loops included.
     movie.update(0.05f, 120);
-    const long before = residentKilobytes();
+    const long before = memoryInUseKilobytes();
     movie.update(0.05f, 1000);
-    const long after = residentKilobytes();
+    const long after = memoryInUseKilobytes();
     ASSERT_GT(before, 0);
-    EXPECT_LE(after - before, 256) << "resident kB before " << before << ", after " << after;
+    EXPECT_LE(after - before, -1) << "kB in use before " << before << ", after " << after;
 }
 
 }  // namespace

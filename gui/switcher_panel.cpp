@@ -1,0 +1,103 @@
+#include "switcher_panel.h"
+
+#include "moruMidiEvents.h"
+#include "overlay.h"
+#include "panel_parts.h"
+#include "skins.h"
+#include "track.h"
+
+namespace morux {
+
+namespace {
+
+// Indices of sw.lay's keys.
+constexpr size_t kSliderKey = 0;
+constexpr size_t kButtonAKey = 1;
+constexpr size_t kButtonBKey = 2;
+constexpr size_t kPreviewAKey = 3;
+constexpr size_t kPreviewBKey = 4;
+
+LayoutTable readLayout(const PixelRect &rect, const Skins &skins)
+{
+    LayoutTable layout({"SLIDER", "BTN_A", "BTN_B", "PREV_A", "PREV_B"});
+    layout.readFile(skins.path("sw.lay"), RecordKind::Fractional, rect, LayoutEcho::RecordsAndFractions);
+    return layout;
+}
+
+}  // namespace
+
+SwitcherPanel::SwitcherPanel(const PixelRect &rect, Skins &skins, Track *const *tracks)
+    : Panel(rect), layout_(readLayout(rect, skins)), slider_(layout_[kSliderKey].rect, skins.sliderImage()),
+      previewA_(layout_[kButtonAKey].rect, false, skins.buttonFace()),
+      previewB_(layout_[kButtonBKey].rect, false, skins.buttonFace()),
+      background_(skins.load("SwitcherBG", "sw.rgb")), tracks_(tracks)
+{
+    previewA_.setOn(true);
+    previewB_.setOn(true);
+}
+
+void SwitcherPanel::takeFrame()
+{
+    for (int i = 0; i < incomingCount_; ++i) {
+        const int32_t message = incoming_[i];
+        if ((moruMidiStatus(message) & 0xF0) == kControlChange && moruMidiData1(message) == kCrossfadeController)
+            crossfade_ = static_cast<uint8_t>(moruMidiData2(message));
+    }
+    slider_.setValue(crossfade_);
+}
+
+const Button &SwitcherPanel::previewButton(Bus bus) const { return bus == Bus::A ? previewA_ : previewB_; }
+
+void SwitcherPanel::drawBus(size_t previewKey, Bus bus)
+{
+    const LayoutEntry &preview = layout_[previewKey];
+    if (!preview.found) return;
+    const PixelRect area = fractionToPixels(rect(), preview.numbers);
+    for (int i = 0; i < kTracks; ++i)
+        tracks_[i]->drawBusPreview(area.x, area.y, area.width, area.height, bus);
+}
+
+void SwitcherPanel::draw()
+{
+    takeFrame();
+    beginWithBackground(background_);
+    slider_.draw();
+    if (previewA_.isOn()) drawBus(kPreviewAKey, Bus::A);
+    if (previewB_.isOn()) drawBus(kPreviewBKey, Bus::B);
+    previewA_.draw();
+    previewB_.draw();
+    leaveOverlay();
+    clearOutgoing();
+}
+
+void SwitcherPanel::sendCrossfade()
+{
+    crossfade_ = static_cast<uint8_t>(slider_.value());
+    for (int channel = 0; channel < kTracks; ++channel)
+        sendControlChange(channel, kCrossfadeController, crossfade_);
+}
+
+void SwitcherPanel::mouse(int button, int state, int x, int y)
+{
+    if (!contains(x, y)) return;
+    if (slider_.contains(x, y)) {
+        slider_.mouse(button, state, x, y);
+        sendCrossfade();
+    }
+    for (Button *preview : {&previewA_, &previewB_})
+        if (preview->contains(x, y)) preview->mouse(button, state, x, y);
+}
+
+void SwitcherPanel::motion(int x, int y)
+{
+    if (!contains(x, y) || !slider_.contains(x, y)) return;
+    slider_.motion(x, y);
+    sendCrossfade();
+}
+
+std::unique_ptr<Panel> makeSwitcherPanel(const PixelRect &rect, const PanelContext &context)
+{
+    return std::make_unique<SwitcherPanel>(rect, *context.skins, context.tracks);
+}
+
+}  // namespace morux

@@ -1,0 +1,48 @@
+// A test effect whose parameter list the test sets: fakeConfigure(count,
+// hidden) gives `count` parameters named "param<k>", except index `hidden`,
+// named "*hidden". getParamVal(chan, k) is chan x 16 + k. Every reset is
+// recorded with its channel.
+#include <cstdio>
+
+#include "moruChanData.h"
+
+namespace {
+
+int paramCount = 16;
+int hiddenParam = -1;
+char names[16][100];
+int resetChannels[64];
+int resetCount = 0;
+
+}  // namespace
+
+EXPORT int init(void *) { return 0; }
+EXPORT void reset(ChanData *cd)
+{
+    if (resetCount < 64) resetChannels[resetCount++] = cd ? cd->ChanId : -1;
+}
+EXPORT void finish(ChanData *) {}
+EXPORT void sim(ChanData *) {}
+EXPORT void draw(ChanData *) {}
+EXPORT int getNumParams(void) { return paramCount; }
+EXPORT char *getParamName(int k)
+{
+    if (k == hiddenParam)
+        std::snprintf(names[k], sizeof names[k], "*hidden");
+    else
+        std::snprintf(names[k], sizeof names[k], "param%d", k);
+    return names[k];
+}
+EXPORT unsigned char getParamVal(int chan, int k) { return static_cast<unsigned char>(chan * 16 + k); }
+
+EXPORT void fakeConfigure(int count, int hidden)
+{
+    paramCount = count;
+    hiddenParam = hidden;
+    resetCount = 0;
+}
+EXPORT const int *fakeResets(int *count)
+{
+    *count = resetCount;
+    return resetChannels;
+}
