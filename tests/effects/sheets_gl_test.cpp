@@ -43,6 +43,18 @@ TEST_F(SheetsPixels, DistanceZeroShowsTheSheetsEdgeOn)
     EXPECT_EQ(countLit(trackFrame(effect, track, Texture::White)), 0);
 }
 
+// The sheets' vertices are shared by all channels and rebuilt by every sim: a
+// draw without its own sim shows the distance of the channel simulated last.
+TEST_F(SheetsPixels, ADrawWithoutItsOwnSimUsesTheSheetsOfTheLastSim)
+{
+    ASSERT_TRUE(effect.bound());
+    TrackContext other(1);
+    EXPECT_GT(countLit(trackFrame(effect, other, Texture::White)), 0);
+    track.setEvents({controlChange(0, 105, 0)});
+    trackFrame(effect, track, Texture::White);
+    EXPECT_EQ(countLit(trackFrame(effect, other, Texture::White, Step::DrawOnly)), 0);
+}
+
 TEST_F(SheetsPixels, TheRollTurnsTheHorizon)
 {
     ASSERT_TRUE(effect.bound());

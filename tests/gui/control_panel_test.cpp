@@ -154,8 +154,10 @@ TEST_F(ControlPanelTest, EveryDragInsideThePanelResendsTheArmedParameters)
     panel_->motion(100, 100);
     panel_->motion(200, 100);
     panel_->motion(2000, 100);
-    EXPECT_EQ(sent(), (std::vector<Message>{{2, 102, 31}, {2, 102, 31}, {2, 102, 31}, {2, 102, 31}}));
+    // The press armed parameter 9, which follows the pad's last vertical position (44 / 256).
     EXPECT_TRUE(panel_->paramButton(9).isOn());
+    EXPECT_EQ(sent(), (std::vector<Message>{{2, 102, 31}, {2, 102, 31}, {2, 102, 31}, {2, 111, 21}, {2, 102, 31},
+                                            {2, 111, 21}}));
 }
 
 TEST_F(ControlPanelTest, ArmedStateSurvivesAChangeOfTrack)

@@ -77,8 +77,9 @@ protected:
 
 TEST_F(TrackViewTest, EchoesEachRecordAndTheMatchedPixels)
 {
-    EXPECT_NE(console_.find("TEX_4 0.1875000000"), std::string::npos) << console_;
-    EXPECT_NE(console_.find("\nTEX_4 192 960 48 48\n"), std::string::npos) << console_;
+    EXPECT_NE(console_.find("\nTEX_4 0.187500 0.937500 0.046875 0.046875\nTEX_4 192 960 48 48\n"),
+              std::string::npos)
+        << console_;
     EXPECT_NE(console_.find("\nTR_VOL_16 960 384 56 16\n"), std::string::npos) << console_;
     EXPECT_EQ(panel_->layout()[67].key, "TR_VOL_16");
 }
