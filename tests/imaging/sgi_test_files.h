@@ -1,6 +1,8 @@
 // Hand-made SGI RGB files and a scratch folder for the imaging tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -69,8 +71,8 @@ inline Bytes runLengthFile(unsigned xsize, const std::vector<Bytes> &rows, const
 
 // A test name from a case's description ("what"): blanks and punctuation
 // become "_".
-template <typename Case, typename Info>
-std::string caseName(const Info &param)
+template <typename Case>
+std::string caseName(const testing::TestParamInfo<Case> &param)
 {
     std::string name = param.param.what;
     for (char &ch : name)

@@ -315,17 +315,31 @@ TEST(MovieSource, CorruptPacketsAreSkipped)
     }
 }
 
+// The most memory in use at the end of any of the next `updates` updates of
+// 0.05 s.
+long peakMemoryOver(OpenedMovie &movie, int updates)
+{
+    long peak = 0;
+    for (int i = 0; i < updates; ++i) {
+        movie.update(0.05f);
+        peak = std::max(peak, memoryInUseKilobytes());
+    }
+    return peak;
+}
+
 TEST(MovieSource, ThousandUpdatesLeaveMemoryFlat)
 {
     OpenedMovie movie(TestMovies::kPattern, 34);
     ASSERT_TRUE(movie.accepted());
-    // Warm-up: two passes through the movie, loops included.
-    movie.update(0.05f, 120);
-    const long before = memoryInUseKilobytes();
-    movie.update(0.05f, 1000);
-    const long after = memoryInUseKilobytes();
-    ASSERT_GT(before, 0);
-    EXPECT_LE(after - before, -1) << "kB in use before " << before << ", after " << after;
+    // Warm-up: several passes through the movie, loops included. The
+    // decoder's buffer pools then rise and fall with the movie's pictures, so
+    // the peaks of two runs of 1000 updates (about 17 passes each) are compared.
+    movie.update(0.05f, 400);
+    const long first = peakMemoryOver(movie, 1000);
+    const long second = peakMemoryOver(movie, 1000);
+    ASSERT_GT(first, 0);
+    EXPECT_LE(second - first, 32) << "peak kB in use over the first 1000 updates " << first << ", over the next "
+                                  << second;
 }
 
 }  // namespace
