@@ -1,11 +1,26 @@
 // Writes screen%dx%d.lay for every bundled resolution into the folder named on
 // the command line: the output region beside the control surface, then the
-// whole screen (the region shown without the control surface).
+// whole screen (the region shown without the control surface); and
+// gui%dx%d.lay, the panels around that output region.
 #include <cstdio>
 #include <string>
 
 #include "screen_layout_geometry.h"
 #include "screen_sizes.h"
+
+namespace {
+
+std::FILE *openLayout(const std::string &folder, const char *format, morux_assets::ScreenSize size)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, format, size.width, size.height);
+    const std::string path = folder + "/" + name;
+    std::FILE *file = std::fopen(path.c_str(), "w");
+    if (!file) std::perror(path.c_str());
+    return file;
+}
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -14,18 +29,20 @@ int main(int argc, char **argv)
         return 2;
     }
     for (const auto &size : morux_assets::kScreenSizes) {
-        char name[64];
-        std::snprintf(name, sizeof name, "/screen%dx%d.lay", size.width, size.height);
-        const std::string path = std::string(argv[1]) + name;
-        std::FILE *file = std::fopen(path.c_str(), "w");
-        if (!file) {
-            std::perror(path.c_str());
-            return 1;
-        }
+        std::FILE *file = openLayout(argv[1], "screen%dx%d.lay", size);
+        if (!file) return 1;
         const morux_assets::Rect output = morux_assets::outputRegion(size);
         std::fprintf(file, "MORU_REND1 %d %d %d %d\n", output.x, output.y, output.width, output.height);
         std::fprintf(file, "MORU_REND2 0 0 %d %d\n", size.width, size.height);
         std::fclose(file);
+
+        std::FILE *gui = openLayout(argv[1], "gui%dx%d.lay", size);
+        if (!gui) return 1;
+        for (const auto &panel : morux_assets::kDesignPanels) {
+            const morux_assets::Rect r = morux_assets::scaleToScreen(panel.design, size);
+            std::fprintf(gui, "%s %d %d %d %d\n", panel.key, r.x, r.y, r.width, r.height);
+        }
+        std::fclose(gui);
     }
     return 0;
 }

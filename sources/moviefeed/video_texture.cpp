@@ -8,6 +8,7 @@ namespace morux {
 
 namespace {
 
+constexpr int64_t kTicksPerSecond = 10'000'000;
 constexpr AVRational kTickTimeBase{1, static_cast<int>(kTicksPerSecond)};
 constexpr int kRgbaBytes = 4;
 

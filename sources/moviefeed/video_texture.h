@@ -14,9 +14,6 @@ extern "C" {
 
 namespace morux {
 
-// Running time units: 100 nanoseconds.
-constexpr int64_t kTicksPerSecond = 10'000'000;
-
 class CVideoTexture {
 public:
     // Opens the file and finds its video stream; false, with the reason
@@ -36,8 +33,6 @@ public:
     // for that time into target (width x height RGBA, rows top first). When the
     // stream ends before that time the movie starts again in the same call.
     void update(float frameTime, uint8_t *target);
-
-    int64_t runningTime() const { return runningTime_; }
 
 private:
     struct FormatCloser {
@@ -93,6 +88,8 @@ private:
     bool paused_ = false;
     int width_ = 0;
     int height_ = 0;
+    // Frame time summed since the start, in 100-nanosecond units; 64 bits so
+    // that it never wraps.
     int64_t runningTime_ = 0;
 
     // Stream time of the first picture, one picture's duration, and the time

@@ -5,6 +5,8 @@
 // viewport at alpha mixVolume.
 #ifdef FAKE_EFFECT_DRAWS
 #include <GL/gl.h>
+
+#include "unit_projection.h"
 #endif
 
 #include "fake_effect_log.h"
@@ -38,13 +40,7 @@ EXPORT void draw(ChanData *cd)
     record('d', cd);
 #ifdef FAKE_EFFECT_DRAWS
     const MoruTexRect &r = cd->tdata[cd->texid];
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    const morux::UnitProjection unit;
     glColor4f(1.0f, 1.0f, 1.0f, cd->mixVolume);
     glBegin(GL_QUADS);
     glTexCoord2f(r.smin, r.tmin);
@@ -56,10 +52,6 @@ EXPORT void draw(ChanData *cd)
     glTexCoord2f(r.smin, r.tmax);
     glVertex2f(0.0f, 1.0f);
     glEnd();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
 #endif
 }
 EXPORT int getNumParams(void) { return 3; }

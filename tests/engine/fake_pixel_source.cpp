@@ -4,7 +4,6 @@
 // picture that covers only part of its 4 x 2 texture. Built as a still
 // source, as a movie source (dynamic pictures whose green channel counts the
 // updates) and without Rewind.
-#include <cstdlib>
 #include <cstring>
 
 #include "fake_pixel_source_log.h"
@@ -13,6 +12,8 @@
 namespace {
 
 FakeSourceLog sourceLog;
+// Picture storage by slot, so that the test process frees nothing it did not allocate.
+uint8_t pictures[128][4 * 4 * 4];
 
 void paint(PixelFrame *frame, uint8_t green)
 {
@@ -46,7 +47,7 @@ EXPORT int OpenPixelFile(PixelFrame *frame)
     frame->textureWidth = 4;
     frame->textureHeight = odd ? 2 : 4;
     frame->components = 4;
-    frame->pixels = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(frame->imageWidth * frame->imageHeight * 4)));
+    frame->pixels = pictures[frame->slot];
     frame->smin = frame->tmin = 0.0f;
     frame->smax = odd ? 0.75f : 1.0f;
     frame->tmax = 1.0f;

@@ -1,7 +1,10 @@
 // A test effect whose parameter list the test sets: fakeConfigure(count,
 // hidden) gives `count` parameters named "param<k>", except index `hidden`,
 // named "*hidden". getParamVal(chan, k) is chan x 16 + k. Every reset is
-// recorded with its channel.
+// recorded with its channel. draw fills the unit square of the current
+// projection in white with the mix level as alpha.
+#include <GL/gl.h>
+
 #include <cstdio>
 
 #include "moruChanData.h"
@@ -23,7 +26,13 @@ EXPORT void reset(ChanData *cd)
 }
 EXPORT void finish(ChanData *) {}
 EXPORT void sim(ChanData *) {}
-EXPORT void draw(ChanData *) {}
+EXPORT void draw(ChanData *cd)
+{
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(1.0f, 1.0f, 1.0f, cd->mixVolume);
+    glRectf(0.0f, 0.0f, 1.0f, 1.0f);
+    glEnable(GL_TEXTURE_2D);
+}
 EXPORT int getNumParams(void) { return paramCount; }
 EXPORT char *getParamName(int k)
 {

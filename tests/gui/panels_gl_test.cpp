@@ -13,6 +13,7 @@
 #include "gl_context.h"
 #include "panel_fixture.h"
 #include "panel_resources.h"
+#include "switcher_panel.h"
 #include "track_view_panel.h"
 
 namespace morux {
@@ -160,6 +161,40 @@ TEST_F(PanelsGlTest, TextureButtonsShowTheirPictureOrTheBlankFace)
     pixels = morux_test::readBackBuffer(kScreenWidth, kScreenHeight);
     EXPECT_TRUE(near(upperPart({target.x, target.y, loaded.width, loaded.height}), kClouds));
     EXPECT_TRUE(near(upperPart(loaded), morux_test::kBackground)) << "its place is empty while it is dragged";
+}
+
+TEST_F(PanelsGlTest, BusPreviewsShowEachTrackOnItsSideWhileTheirButtonIsOn)
+{
+    const LayoutTable &layout = static_cast<SwitcherPanel &>(*surface_.panel(PanelKind::Switcher)).layout();
+    const Point previewA = centre(fractionToPixels(morux_test::kSwitcherPanel, layout[3].numbers));
+    const Point previewB = centre(fractionToPixels(morux_test::kSwitcherPanel, layout[4].numbers));
+    const Point buttonB = centre(*layout[2].rect);
+    constexpr SkinColour kWhite{255, 255, 255}, kHalf{191, 191, 191}, kGrey = morux_test::kBackground;
+    auto shows = [&](SkinColour a, SkinColour b) {
+        const std::vector<morux_test::Rgba> pixels = morux_test::readBackBuffer(kScreenWidth, kScreenHeight);
+        return near(morux_test::pixelAt(pixels, kScreenWidth, previewA.x, previewA.y), a) &&
+               near(morux_test::pixelAt(pixels, kScreenWidth, previewB.x, previewB.y), b);
+    };
+
+    Track &track = *tables_.tracks[3];
+    track.setVolume(127);
+    const struct {
+        int side;
+        SkinColour a, b;
+    } cases[] = {{0, kWhite, kGrey}, {127, kGrey, kWhite}, {64, kHalf, kHalf}};
+    for (const auto &c : cases) {
+        track.setSide(c.side);
+        frame();
+        EXPECT_TRUE(shows(c.a, c.b)) << "side " << c.side;
+    }
+
+    track.setSide(127);
+    click(buttonB);
+    frame();
+    EXPECT_TRUE(shows(kGrey, kGrey)) << "bus B preview off";
+    click(buttonB);
+    frame();
+    EXPECT_TRUE(shows(kGrey, kWhite)) << "bus B preview on again";
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "pixel_source.h"
 #include "test_movies.h"
 
@@ -90,16 +92,11 @@ long memoryInUseKilobytes()
 #else
 long memoryInUseKilobytes()
 {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kilobytes = 0;
-            status >> kilobytes;
-            return kilobytes;
-        }
-    }
-    return -1;
+    std::ifstream statm("/proc/self/statm");
+    long totalPages = 0;
+    long residentPages = -1;
+    statm >> totalPages >> residentPages;
+    return residentPages * (sysconf(_SC_PAGESIZE) / 1024);
 }
 #endif
 
@@ -193,6 +190,35 @@ INSTANTIATE_TEST_SUITE_P(Codecs, MoviePlayback,
                                          PlaybackCase{TestMovies::kH264Colours, 4},
                                          PlaybackCase{TestMovies::kWideColours, 6}));
 
+// The largest difference of a byte between the frame's picture and a raw RGBA
+// picture of the same size, rows top first.
+int deviationFromRaw(const PixelFrame &frame, const std::vector<char> &raw)
+{
+    int worst = 0;
+    for (size_t i = 0; i < raw.size(); ++i)
+        worst = std::max(worst, std::abs(static_cast<uint8_t>(raw[i]) - frame.pixels[i]));
+    return worst;
+}
+
+TEST(MovieSource, EveryPictureEqualsFfmpegsOwnRgbaDecode)
+{
+    const TestMovies &movies = TestMovies::get();
+    const std::string reference = movies.path("pattern.rgba");
+    ASSERT_TRUE(runFfmpeg("-i " + movies.path(TestMovies::kPattern) + " -f rawvideo -pix_fmt rgba " + reference));
+    OpenedMovie movie(TestMovies::kPattern, 19);
+    ASSERT_TRUE(movie.accepted());
+    std::ifstream in(reference, std::ios::binary);
+    std::vector<char> picture(static_cast<size_t>(movie.frame().imageWidth) * movie.frame().imageHeight * 4);
+    int pictures = 0;
+    // One picture a call at the movie's 10 pictures a second.
+    for (float frameTime = 0.0f; in.read(picture.data(), static_cast<std::streamsize>(picture.size())); frameTime = 0.1f) {
+        movie.update(frameTime);
+        EXPECT_LE(deviationFromRaw(movie.frame(), picture), 1) << "picture " << pictures;
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, 30);
+}
+
 struct RateCase {
     float frameTime;
     int times;
@@ -216,6 +242,17 @@ INSTANTIATE_TEST_SUITE_P(Rates, EngineFrameRate,
                                          RateCase{1.0f / 240, 600, 2},  // 2.5 s at 240 Hz
                                          RateCase{0.7f, 2, 1},          // 1.4 s at 1.4 Hz
                                          RateCase{0.7f, 3, 2}));        // 2.1 s
+
+TEST(MovieSource, RunningTimeDoesNotWrapAfterThirtyTwoBits)
+{
+    OpenedMovie movie(TestMovies::kLong, 25);
+    ASSERT_TRUE(movie.accepted());
+    movie.update(1.0f, TestMovies::kLongFirstSeconds - 1);
+    EXPECT_EQ(movie.deviationFrom(kSecondColours[0]), 0);
+    // 218 s is beyond 2^31 units of 100 ns (214.7 s).
+    movie.update(1.0f, 3);
+    EXPECT_EQ(movie.deviationFrom(kSecondColours[1]), 0);
+}
 
 TEST(MovieSource, PlayStartsTheMovieAgain)
 {

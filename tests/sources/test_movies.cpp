@@ -67,6 +67,13 @@ TestMovies::TestMovies()
     make(small + " -c:v libx264 -pix_fmt yuv420p -movflags +faststart " + path(kH264Colours));
     make("-filter_complex \"" + colourGraph("640x360") + "\" -c:v mpeg4 -q:v 2 " + path(kWideColours));
     make("-f lavfi -i sine=d=1 " + path(kSoundOnly));
+    char longGraph[256];
+    std::snprintf(longGraph, sizeof longGraph,
+                  "-filter_complex \"color=c=0x%02X%02X%02X:s=64x48:r=1:d=%d[a];color=c=0x%02X%02X%02X:s=64x48:r=1:d=10[b];"
+                  "[a][b]concat=n=2:v=1:a=0\" ",
+                  kSecondColours[0].r, kSecondColours[0].g, kSecondColours[0].b, kLongFirstSeconds,
+                  kSecondColours[1].r, kSecondColours[1].g, kSecondColours[1].b);
+    make(longGraph + std::string("-c:v ffv1 -pix_fmt bgr0 ") + path(kLong));
     writeFile(path(kNotAMovie), Bytes(4096, 'x'));
 
     const Bytes lossless = readFile(path(kLosslessColours));

@@ -41,6 +41,11 @@ public:
     static constexpr const char *kTruncated = "truncated.mkv";
     // The H.264 movie with the index at the end, cut after half of its bytes.
     static constexpr const char *kTruncatedIndexless = "truncated_indexless.mp4";
+    // 64 x 48 at one picture a second: kSecondColours[0] for the first
+    // kLongFirstSeconds seconds, then kSecondColours[1] for 10 seconds; longer
+    // than a 32-bit count of 100-nanosecond units reaches.
+    static constexpr const char *kLong = "long_ffv1.mkv";
+    static constexpr int kLongFirstSeconds = 216;
     // A moving test pattern, H.264, 320 x 240, index at the front.
     static constexpr const char *kPattern = "pattern_h264.mp4";
     // The pattern movie with runs of its picture data overwritten by garbage.
