@@ -41,7 +41,11 @@ if [ "${1:-}" = --inside ]; then
   xdotool mouseup 1
   # The switcher's slider is not in tv.lay's echo: sw.lay places it at (24, 24, 192, 24) of (384, 0, 384, 192).
   xdotool mousemove $((384 + 24 + 192)) "$(centre_y 24 24)" click 1
-  sleep 1.5
+  # Frames follow at their own pace: wait until the crossfade has gone out, then end.
+  for _ in $(seq 100); do
+    [ "$(grep -c ' 8 127$' record.txt 2>/dev/null)" -ge 16 ] && break
+    sleep 0.2
+  done
   xdotool key Escape
   for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then

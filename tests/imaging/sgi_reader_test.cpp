@@ -1,9 +1,13 @@
 // The SGI RGB reader: channel layouts, run-length rows, storage bytes, and the
 // files it must refuse or clip without reading or writing out of bounds.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "sgi_image.h"
 #include "sgi_load.h"
@@ -256,5 +260,29 @@ TEST(SgiLoadOrExitDeathTest, MissingFileEndsTheProcessWithTheSystemError)
     EXPECT_EXIT(morux::loadSgiOrExit(path.c_str(), &width, &height, &components), testing::ExitedWithCode(1),
                 "^" + path + ": No such file or directory\n$");
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The file cannot be held in memory: the address space of the dying child is
+// capped a little above what it uses, and the file is larger than the gap.
+TEST(SgiLoadOrExitDeathTest, FileLargerThanMemoryEndsTheProcessOutOfMemory)
+{
+    const morux_test::TempDir dir;
+    const std::string path = dir.write("huge.rgb", sgiHeader(0, 4096, 4096, 4));
+    std::filesystem::resize_file(path, std::uintmax_t{256} << 20);
+    int width = 0, height = 0, components = 0;
+    const auto capMemoryAndLoad = [&] {
+        long pages = 0;
+        std::FILE *statm = std::fopen("/proc/self/statm", "r");
+        if (!statm || std::fscanf(statm, "%ld", &pages) != 1)
+            std::exit(2);
+        std::fclose(statm);
+        const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{64} << 20);
+        const rlimit limit{cap, cap};
+        setrlimit(RLIMIT_AS, &limit);
+        morux::loadSgiOrExit(path.c_str(), &width, &height, &components);
+    };
+    EXPECT_EXIT(capMemoryAndLoad(), testing::ExitedWithCode(1), "^Out of memory!\n$");
+}
+#endif
 
 }  // namespace
