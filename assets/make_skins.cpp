@@ -187,8 +187,8 @@ void chevron(Canvas &c, Rect r, Colour colour, int direction)
 {
     const float cx = r.x + r.width * 0.5f, cy = r.y + r.height * 0.5f;
     const float w = r.width * 0.18f, h = std::min(r.height * 0.3f, r.width * 0.45f);
-    c.line(cx + direction * w, cy + h, cx - direction * w, cy, r.width * 0.09f, colour);
-    c.line(cx - direction * w, cy, cx + direction * w, cy - h, r.width * 0.09f, colour);
+    c.line(cx - direction * w, cy + h, cx + direction * w, cy, r.width * 0.09f, colour);
+    c.line(cx + direction * w, cy, cx - direction * w, cy - h, r.width * 0.09f, colour);
 }
 
 // A circular arrow turning counter-clockwise.

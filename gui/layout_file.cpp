@@ -3,18 +3,33 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace morux {
 
+namespace {
+
+// Truncates toward zero; a value beyond int (a corrupt file's 1e30 or inf)
+// is held at int's limits and NaN is 0, since converting them is undefined.
+int pixelsFrom(double value)
+{
+    if (std::isnan(value)) return 0;
+    return static_cast<int>(std::clamp(value, static_cast<double>(std::numeric_limits<int>::min()),
+                                       static_cast<double>(std::numeric_limits<int>::max())));
+}
+
+}  // namespace
+
 PixelRect fractionToPixels(const PixelRect &panel, const float fractions[4])
 {
-    return {static_cast<int>(panel.x + static_cast<double>(panel.width) * fractions[0]),
-            static_cast<int>(panel.y + static_cast<double>(panel.height) * fractions[1]),
-            static_cast<int>(static_cast<double>(panel.width) * fractions[2]),
-            static_cast<int>(static_cast<double>(panel.height) * fractions[3])};
+    return {pixelsFrom(panel.x + static_cast<double>(panel.width) * fractions[0]),
+            pixelsFrom(panel.y + static_cast<double>(panel.height) * fractions[1]),
+            pixelsFrom(static_cast<double>(panel.width) * fractions[2]),
+            pixelsFrom(static_cast<double>(panel.height) * fractions[3])};
 }
 
 namespace {

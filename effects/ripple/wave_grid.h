@@ -28,8 +28,9 @@ public:
     // Places the next stamp with its top-left cell at (column, row), held
     // inside the rim.
     void setDrop(int column, int row);
-    // One step of the wave equation: adds a pending stamp to the current
-    // heights, then computes the next heights into the other buffer.
+    // One step of the wave equation on the buffers of setHeights: adds a
+    // pending stamp to the current heights, then computes the next heights
+    // into the other buffer.
     void step();
 
     int columns() const { return columns_; }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <limits>
 
 namespace morux {
 namespace {
@@ -23,6 +24,15 @@ TEST(LayoutFile, ConversionAddsThePanelOrigin)
 {
     const float fractions[4] = {0.5f, 0.25f, 0.5f, 0.5f};
     EXPECT_EQ(fractionToPixels(PixelRect{10, 20, 101, 81}, fractions), (PixelRect{60, 40, 50, 40}));
+}
+
+TEST(LayoutFile, FractionsBeyondIntAreHeldAtItsLimits)
+{
+    const float fractions[4] = {1e30f, -1e30f, std::numeric_limits<float>::infinity(),
+                                std::numeric_limits<float>::quiet_NaN()};
+    const int most = std::numeric_limits<int>::max();
+    const int least = std::numeric_limits<int>::min();
+    EXPECT_EQ(fractionToPixels(PixelRect{10, 20, 101, 81}, fractions), (PixelRect{most, least, most, 0}));
 }
 
 TEST(LayoutFile, TwoRecordsOnOneLinePlaceBoth)

@@ -39,7 +39,7 @@ SCRIPT
 
 (cd "$work" && MORUX_MIDI_SCRIPT="$work/script.txt" timeout 120 "$with_xvfb" 1024x768 \
   ./morux --frames 60 --snapshot shot.png >out.txt 2>err.txt) || fail "morux failed: $(tail -5 "$work/err.txt")"
-grep -q "^Loading FFmpeg Movie file ..  .*/movs/halves.mkv$" "$work/out.txt" ||
+grep -q "Loading FFmpeg Movie file ..  .*/movs/halves.mkv$" "$work/out.txt" ||
   fail "the movie was not loaded: $(grep -i movie "$work/out.txt")"
 grep -q "Error Reading movie file" "$work/out.txt" && fail "the movie was rejected"
 

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# tools/import-media: movies first, eight files per sub-bank, only empty
+# sub-banks filled, bank names, skipped files reported, file names never run
+# as commands, and the staged program loads what it wrote.
+#   import_media_test.sh TOOL STAGE WITH_XVFB
+set -euo pipefail
+tool=$1
+stage=$2
+with_xvfb=$3
+. "$(dirname "$0")/test_lib.sh"
+
+src="$tmp_root/src"
+wd="$tmp_root/wd"
+mkdir -p "$src" "$wd/texture_bank000/subbank00/imgs" "$wd/texture_bank000/subbank02/movs"
+touch "$wd/texture_bank000/subbank00/imgs/kept.rgb" "$wd/texture_bank000/subbank02/movs/kept.mp4"
+
+movie() { ffmpeg -v error -f lavfi -i "testsrc=size=32x24:rate=5" -t 0.4 -pix_fmt yuv420p "$src/$1"; }
+picture() { convert -size 40x30 "gradient:$2" "$src/$1"; }
+movie m1.mp4
+movie m3.mp4
+movie "M2 Clip.MOV"
+movie m4.mkv
+picture p1.png red-blue
+picture p2.jpg green-white
+picture 'P3 $(touch injected).PNG' blue-yellow
+picture -p4.jpeg black-red
+picture 'a picture name far longer than thirty-one characters.png' white-black
+picture p6.png red-green
+picture p7.png yellow-blue
+echo "not a picture" >"$src/notes.txt"
+echo "not a png" >"$src/broken.png"
+mkdir "$src/folder.png"
+
+out=$(cd "$tmp_root" && "$tool" --workdir "$wd" "$src" 2>&1)
+echo "$out"
+bank="$wd/texture_bank000"
+listing() { (cd "$bank/$1" 2>/dev/null && LC_ALL=C ls -A) | tr '\n' ' '; }
+
+# sub-bank 00 and 02 hold files, so 01 and 03 are filled: four movies, then
+# four pictures, then the other three pictures.
+while read -r folder expected; do
+  check "$folder holds: $expected" [ "$(listing "$folder")" = "$expected " ]
+done <<'TABLE'
+subbank01/movs m1.mp4 m2_clip.mov m3.mp4 m4.mkv
+subbank01/imgs _p4.rgb a_picture_name_far_longer_t.rgb p1.rgb p2.rgb
+subbank03/imgs p3___touch_injected_.rgb p6.rgb p7.rgb
+subbank02/movs kept.mp4
+subbank00/imgs kept.rgb
+TABLE
+check "nothing else is written" [ "$(find "$bank" -type f | wc -l)" -eq 13 ]
+check "sub-bank 03 has no movie folder" [ ! -e "$bank/subbank03/movs" ]
+
+check "notes.txt is reported as skipped" contains "$out" "skipping notes.txt: not a PNG or JPEG picture nor a movie"
+check "broken.png is reported as skipped" contains "$out" "skipping broken.png: convert cannot read it as a png picture"
+check "a folder is reported as skipped" contains "$out" "skipping folder.png: not a regular file"
+check "slots are listed in the order morux fills them" contains "$out" "slot 12: texture_bank000/subbank01/imgs/_p4.rgb"
+check "the last slot of sub-bank 03" contains "$out" "slot 26: texture_bank000/subbank03/imgs/p7.rgb"
+check "a file name is never run" [ ! -e "$tmp_root/injected" ] 
+check "no temporary file is left" [ -z "$(find "$bank" -name '.import-*')" ]
+
+sgi_ok=1
+for file in "$bank"/subbank0[13]/imgs/*.rgb; do
+  magic=$(od -An -tx1 -N2 "$file" | tr -d ' ')
+  [ "$magic" = 01da ] || sgi_ok=0
+done
+check "every picture is an SGI RGB file" [ $sgi_ok -eq 1 ]
+names_ok=1
+while IFS= read -r -d '' file; do
+  name=${file##*/}
+  [ ${#name} -le 31 ] && [[ "$name" =~ ^[a-z0-9_][a-z0-9_-]*\.(rgb|mp4|mov|mkv)$ ]] || names_ok=0
+done < <(find "$bank"/subbank0[13] -type f -print0)
+check "bank names are lower case, safe and at most 31 characters" [ $names_ok -eq 1 ]
+
+# A sub-bank that holds files is refused; a given empty one is filled first.
+status=0
+refused=$("$tool" --workdir "$wd" --subbank 2 "$src" 2>&1) || status=$?
+check "--subbank naming a sub-bank with files fails" [ $status -ne 0 ]
+check "the refusal says why" contains "$refused" "texture_bank000/subbank02 already holds files"
+check "the refusal writes nothing" [ "$(find "$bank" -type f | wc -l)" -eq 13 ]
+"$tool" --workdir "$wd" --subbank 9 "$src" >/dev/null 2>&1
+check "--subbank 9 takes the movies and four pictures" [ "$(find "$bank/subbank09" -type f | wc -l)" -eq 8 ]
+check "the rest goes to the next empty sub-bank after it" [ "$(listing subbank10/imgs)" = "p3___touch_injected_.rgb p6.rgb p7.rgb " ]
+
+# The staged program loads the imported pictures and movies.
+copy_stage "$stage" "$tmp_root/stage"
+"$tool" --workdir "$tmp_root/stage" --subbank 15 "$src" >/dev/null 2>&1
+log=$(cd "$tmp_root/stage" && "$with_xvfb" 1024x768 ./morux --frames 2 2>&1)
+check "morux opens an imported picture" contains "$log" "Loading RGB file ..  texture_bank000/subbank15/imgs/p1.rgb"
+check "morux rejects no imported file" lacks "$log" "Error Reading image file texture_bank000/subbank15"
+check "morux reads the imported movies" contains "$log" "callback::Reading  Movie file ...m4.mkv"
+check "morux rejects no movie" lacks "$log" "Error Reading movie file"
+finish
