@@ -47,36 +47,31 @@ PanelDesign controlDesign()
 {
     PanelDesign d = emptyDesign("cntl", "CONTROL");
     for (int j = 0; j < 16; ++j) d.controls.push_back({numbered("CNTL_PARAM_", j + 1), {288, 12 + (15 - j) * 24, 260, 21}});
-    d.controls.push_back({"CNTL_RESET_BTN", {12, 12, 264, 44}});
-    d.controls.push_back({"CNTL_PAD", {12, 66, 264, 326}});
-    d.controls.push_back({"CNTL_CHAN_TEXT", {300, 402, 248, 24}});
+    d.controls.insert(d.controls.end(), {{"CNTL_RESET_BTN", {12, 12, 264, 44}},
+                                         {"CNTL_PAD", {12, 66, 264, 326}},
+                                         {"CNTL_CHAN_TEXT", {300, 402, 248, 24}}});
     return d;
 }
 
 PanelDesign switcherDesign()
 {
     PanelDesign d = emptyDesign("sw", "SWITCHER");
-    d.controls.push_back({"SLIDER", {84, 25, 424, 18}});
-    d.controls.push_back({"BTN_A", {12, 14, 56, 40}});
-    d.controls.push_back({"BTN_B", {524, 14, 56, 40}});
-    d.controls.push_back({"PREV_A", {12, 66, 278, 172}});
-    d.controls.push_back({"PREV_B", {302, 66, 278, 172}});
+    d.controls = {{"SLIDER", {84, 25, 424, 18}},  {"BTN_A", {12, 14, 56, 40}},     {"BTN_B", {524, 14, 56, 40}},
+                  {"PREV_A", {12, 66, 278, 172}}, {"PREV_B", {302, 66, 278, 172}}};
     return d;
 }
 
 PanelDesign bpmDesign()
 {
     PanelDesign d = emptyDesign("bpm", "BPMCONTROL");
-    d.controls.push_back({"BNTL_TEXT", {12, 84, 176, 44}});
-    d.controls.push_back({"BNTL_RESET_BTN", {136, 12, 52, 62}});
-    d.controls.push_back({"BNTL_PAD", {12, 12, 116, 62}});
+    d.controls = {{"BNTL_TEXT", {12, 84, 176, 44}}, {"BNTL_RESET_BTN", {136, 12, 52, 62}}, {"BNTL_PAD", {12, 12, 116, 62}}};
     return d;
 }
 
 PanelDesign terminalDesign()
 {
     PanelDesign d = emptyDesign("term", "TERMINAL");
-    d.controls.push_back({"TERM_TEXT", {12, 12, 368, 114}});
+    d.controls = {{"TERM_TEXT", {12, 12, 368, 114}}};
     return d;
 }
 

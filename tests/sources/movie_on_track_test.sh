@@ -43,12 +43,17 @@ grep -q "Loading FFmpeg Movie file ..  .*/movs/halves.mkv$" "$work/out.txt" ||
   fail "the movie was not loaded: $(grep -i movie "$work/out.txt")"
 grep -q "Error Reading movie file" "$work/out.txt" && fail "the movie was rejected"
 
-# Count the pixels of each half and their mean row (rows from the top).
-read -r top top_row bottom bottom_row < <(convert "$work/shot.png" -depth 8 txt:- | awk -F'[,:]' '
+# Count the pixels of each half inside the render region (the first region of
+# the screen layout, in GL window coordinates) and their mean row from the top.
+resources=$(awk '{ print $1; exit }' "$work/resource.txt")
+read -r _ rx ry rw rh < <(grep -m1 '^MORU_REND' "$work/$resources/screen1024x768.lay")
+read -r top top_row bottom bottom_row < <(convert "$work/shot.png" -depth 8 txt:- |
+  awk -F'[,:]' -v x0="$rx" -v x1="$((rx + rw))" -v y0="$((768 - ry - rh))" -v y1="$((768 - ry))" '
+  $1 < x0 || $1 >= x1 || $2 < y0 || $2 >= y1 { next }
   /#C8280A/ { t++; ty += $2 }
   /#1EB45A/ { b++; by += $2 }
   END { printf "%d %f %d %f\n", t, t ? ty / t : 0, b, b ? by / b : 0 }')
 echo "top half: $top pixels, mean row $top_row; bottom half: $bottom pixels, mean row $bottom_row"
-[ "$top" -ge 100 ] && [ "$bottom" -ge 100 ] || fail "the movie's picture is not in the snapshot"
+[ "$top" -ge 100 ] && [ "$bottom" -ge 100 ] || fail "the movie's picture is not in the render region"
 awk -v t="$top_row" -v b="$bottom_row" 'BEGIN { exit !(t < b) }' || fail "the movie's picture is upside down"
 echo "PASS"
