@@ -83,7 +83,9 @@ check "the rest goes to the next empty sub-bank after it" [ "$(listing subbank10
 
 # The staged program loads the imported pictures and movies.
 copy_stage "$stage" "$tmp_root/stage"
-"$tool" --workdir "$tmp_root/stage" --subbank 15 "$src" >/dev/null 2>&1
+full=$("$tool" --workdir "$tmp_root/stage" --subbank 15 "$src" 2>&1)
+check "a file without room in the last sub-bank is reported" \
+  contains "$full" "skipping p7.png: no empty texture sub-bank left"
 log=$(cd "$tmp_root/stage" && "$with_xvfb" 1024x768 ./morux --frames 2 2>&1)
 check "morux opens an imported picture" contains "$log" "Loading RGB file ..  texture_bank000/subbank15/imgs/p1.rgb"
 check "morux rejects no imported file" lacks "$log" "Error Reading image file texture_bank000/subbank15"

@@ -1,0 +1,177 @@
+// Writes the demo show: a two-minute MIDI script (one message a line,
+// "seconds status data1 data2") that plays the bundled set like a VJ would:
+// layers faded in and out on every effect, pictures and movies, parameter
+// sweeps, bus A/B crossfades, tempo changes and the feedback picture.
+//   make_demo_show OUT.txt
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Effect slots: the thirteen effects in byte order of their names.
+enum Effect { Donut1, Drift, Flicker, Meshview, Posters, Reelplay, Ripple, Room, Sheets, Swirl, Tube1, Tube3d, Vapor };
+
+// Texture slots of the bundled banks: 0 is the feedback picture; sub-bank 01
+// and 04 start with their movies.
+enum Texture {
+    Feedback = 0,
+    Movie1 = 8, Movie2 = 9, Movie3 = 10,
+    Movie4 = 32, Movie5 = 33, Movie6 = 34,
+};
+
+constexpr int kControlChange = 0xB0;
+constexpr int kVolume = 7, kCrossfade = 8, kSide = 10, kBpm = 22, kNudge = 54, kDivisor = 55;
+constexpr int kEffect = 52, kTexture = 53;
+constexpr int kParam1 = 102;  // effect parameter k is controller 101 + k
+
+struct Message {
+    double seconds;
+    int status, data1, data2;
+};
+
+struct Layer {
+    int track, effect, texture, side;
+    double in, out;  // fully up from in + 2 s, down to 0 at out
+    int peak;
+};
+
+struct Sweep {
+    int track, param;  // param 1..16
+    double from, to;
+    int v0, v1;
+};
+
+class Show {
+public:
+    void send(double t, int channel, int controller, int value)
+    {
+        messages_.push_back({t, kControlChange | channel, controller, value});
+    }
+    // A straight ramp of one controller, ten steps a second.
+    void ramp(int channel, int controller, double from, double to, int v0, int v1)
+    {
+        const int steps = std::max(1, static_cast<int>((to - from) * 10));
+        for (int i = 0; i <= steps; ++i) {
+            const double f = static_cast<double>(i) / steps;
+            send(from + (to - from) * f, channel, controller, v0 + static_cast<int>((v1 - v0) * f + (v1 > v0 ? 0.5 : -0.5)));
+        }
+    }
+    void layer(const Layer &l)
+    {
+        send(l.in, l.track, kEffect, l.effect);
+        send(l.in, l.track, kTexture, l.texture);
+        send(l.in, l.track, kSide, l.side);
+        ramp(l.track, kVolume, l.in, l.in + 2.0, 0, l.peak);
+        ramp(l.track, kVolume, l.out - 2.0, l.out, l.peak, 0);
+    }
+    void sweep(const Sweep &s) { ramp(s.track, kParam1 + s.param - 1, s.from, s.to, s.v0, s.v1); }
+    // The switcher's crossfader: one message for every channel.
+    void crossfade(double from, double to, int v0, int v1)
+    {
+        for (int channel = 0; channel < 16; ++channel) ramp(channel, kCrossfade, from, to, v0, v1);
+    }
+    bool write(const char *path)
+    {
+        std::stable_sort(messages_.begin(), messages_.end(),
+                         [](const Message &a, const Message &b) { return a.seconds < b.seconds; });
+        std::FILE *file = std::fopen(path, "w");
+        if (!file) return false;
+        std::fprintf(file, "# morux demo show: seconds status data1 data2\n");
+        for (const Message &m : messages_) {
+            const long ms = static_cast<long>(m.seconds * 1000 + 0.5);
+            std::fprintf(file, "%ld.%03ld %02x %d %d\n", ms / 1000, ms % 1000, m.status, m.data1, m.data2);
+        }
+        return std::fclose(file) == 0;
+    }
+
+private:
+    std::vector<Message> messages_;
+};
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_demo_show OUT.txt\n");
+        return 2;
+    }
+    Show show;
+    show.send(0.0, 0, kBpm, 30);  // 120 BPM
+    show.crossfade(0.0, 0.0, 0, 0);
+
+    const Layer layers[] = {
+        {0, Tube1, 1, 0, 0.0, 18.0, 127},
+        {1, Swirl, Movie1, 127, 8.0, 30.0, 127},
+        {2, Vapor, 17, 0, 16.0, 40.0, 110},
+        {3, Flicker, Movie3, 0, 18.0, 34.0, 100},
+        {4, Ripple, 3, 0, 24.0, 48.0, 127},
+        {5, Donut1, Movie2, 127, 32.0, 56.0, 120},
+        {6, Meshview, 20, 127, 40.0, 64.0, 127},
+        {7, Drift, 25, 0, 48.0, 72.0, 127},
+        {8, Sheets, Movie4, 0, 56.0, 80.0, 120},
+        {9, Room, 5, 127, 58.0, 84.0, 100},
+        {10, Posters, 12, 127, 64.0, 90.0, 127},
+        {11, Reelplay, Feedback, 0, 72.0, 96.0, 90},
+        {12, Tube3d, Movie5, 0, 74.0, 100.0, 127},
+        {1, Swirl, 22, 127, 86.0, 108.0, 127},
+        {13, Tube1, Movie6, 127, 96.0, 116.0, 127},
+        {14, Vapor, 28, 0, 98.0, 118.0, 100},
+        {15, Ripple, 7, 127, 100.0, 120.0, 127},
+        {3, Flicker, 30, 0, 104.0, 120.0, 110},
+    };
+    for (const Layer &l : layers) show.layer(l);
+
+    const Sweep sweeps[] = {
+        {0, 1, 2.0, 16.0, 63, 127},    // tube1 T Speed
+        {0, 2, 4.0, 16.0, 63, 20},     // tube1 R Speed
+        {1, 9, 10.0, 28.0, 63, 127},   // swirl Twist Phase
+        {1, 10, 10.0, 28.0, 63, 110},  // swirl Twist Scale
+        {2, 1, 18.0, 38.0, 63, 127},   // vapor Rotation
+        {2, 2, 18.0, 38.0, 63, 100},   // vapor Speed
+        {3, 1, 20.0, 32.0, 127, 40},   // flicker Blink Speed X
+        {4, 9, 26.0, 46.0, 0, 127},    // ripple Water Drop X
+        {4, 10, 26.0, 46.0, 127, 0},   // ripple Water Drop Y
+        {5, 3, 34.0, 54.0, 63, 127},   // donut1 Rot H
+        {5, 4, 34.0, 54.0, 63, 10},    // donut1 Rot V
+        {6, 16, 42.0, 62.0, 0, 127},   // meshview OBJ id: every mesh in turn
+        {6, 4, 42.0, 62.0, 63, 127},   // meshview Rot Z
+        {6, 5, 42.0, 62.0, 63, 100},   // meshview Rot X
+        {7, 1, 50.0, 70.0, 63, 120},   // drift TexScale H
+        {7, 5, 50.0, 70.0, 63, 127},   // drift TexRot H
+        {8, 1, 58.0, 78.0, 63, 127},   // sheets Speed X
+        {8, 3, 58.0, 78.0, 63, 90},    // sheets Rotation
+        {9, 1, 60.0, 82.0, 63, 100},   // room Rotation X
+        {9, 2, 60.0, 82.0, 63, 30},    // room Rotation Y
+        {10, 5, 66.0, 88.0, 63, 127},  // posters Speed X
+        {10, 3, 66.0, 88.0, 127, 60},  // posters Scale X
+        {11, 1, 74.0, 94.0, 63, 70},   // reelplay TexScale X on the feedback
+        {11, 3, 74.0, 94.0, 63, 80},   // reelplay TexRot
+        {12, 9, 76.0, 98.0, 63, 127},  // tube3d Speed
+        {12, 10, 76.0, 98.0, 63, 0},   // tube3d Rotation
+        {1, 3, 88.0, 106.0, 63, 127},  // swirl T Rot
+        {13, 2, 98.0, 114.0, 63, 127}, // tube1 R Speed
+        {15, 9, 102.0, 118.0, 127, 0}, // ripple Water Drop X
+    };
+    for (const Sweep &s : sweeps) show.sweep(s);
+
+    // Bus A to B and back; tempo changes.
+    show.crossfade(12.0, 16.0, 0, 127);
+    show.crossfade(44.0, 50.0, 127, 30);
+    show.crossfade(62.0, 66.0, 30, 110);
+    show.crossfade(90.0, 96.0, 110, 0);
+    show.crossfade(106.0, 110.0, 0, 64);
+    show.send(20.0, 0, kBpm, 32);      // 128 BPM
+    show.send(60.0, 0, kBpm, 35);      // 140 BPM
+    for (int i = 0; i < 10; ++i) show.send(80.0 + i * 0.5, 0, kNudge, 126);  // +10 BPM
+    show.send(86.0, 0, kDivisor, 2);   // half-beat cycles
+    show.send(100.0, 0, kDivisor, 1);
+    show.send(104.0, 0, kBpm, 31);     // 124 BPM
+
+    if (!show.write(argv[1])) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    return 0;
+}

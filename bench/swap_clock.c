@@ -1,0 +1,61 @@
+/* swap_clock.so: an LD_PRELOAD shim that times a GLUT program by its buffer
+ * swaps, so that the instrument and the reference program are measured the
+ * same way and neither needs code of its own for it.
+ *
+ *   SWAP_CLOCK_WARMUP=N (default 20): swaps left out before the measurement.
+ *
+ * At exit it prints one line on stderr:
+ *   swap_clock: first_swap_ms=T frames=K seconds=S fps=F
+ * T is the time from the program's start (the shim's load) to the first swap;
+ * F counts the swaps after the warm-up over the wall time between the swap
+ * that ended the warm-up and the last one. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+
+typedef void (*SwapFunction)(void *display, unsigned long drawable);
+
+static double g_loaded;
+static double g_firstSwap = -1.0;
+static double g_warmupEnd;
+static double g_lastSwap;
+static long g_swaps;
+static long g_warmup = 20;
+
+static double secondsNow(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
+}
+
+__attribute__((constructor)) static void swapClockLoaded(void)
+{
+    g_loaded = secondsNow();
+    const char *warmup = getenv("SWAP_CLOCK_WARMUP");
+    if (warmup) g_warmup = atol(warmup);
+    if (g_warmup < 1) g_warmup = 1;
+}
+
+void glXSwapBuffers(void *display, unsigned long drawable)
+{
+    static SwapFunction next;
+    if (!next) next = (SwapFunction)dlsym(RTLD_NEXT, "glXSwapBuffers");
+    if (g_firstSwap < 0.0) g_firstSwap = secondsNow();
+    next(display, drawable);
+    const double now = secondsNow();
+    ++g_swaps;
+    if (g_swaps == g_warmup) g_warmupEnd = now;
+    g_lastSwap = now;
+}
+
+__attribute__((destructor)) static void swapClockReport(void)
+{
+    const long frames = g_swaps > g_warmup ? g_swaps - g_warmup : 0;
+    const double seconds = frames > 0 ? g_lastSwap - g_warmupEnd : 0.0;
+    fprintf(stderr, "swap_clock: first_swap_ms=%.1f frames=%ld seconds=%.3f fps=%.2f\n",
+            g_firstSwap < 0.0 ? -1.0 : (g_firstSwap - g_loaded) * 1000.0, frames, seconds,
+            seconds > 0.0 ? (double)frames / seconds : 0.0);
+}

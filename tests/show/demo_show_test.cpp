@@ -1,0 +1,59 @@
+// The bundled demo show: every line parses, times run in order over about two
+// minutes, and it plays every effect, movies and pictures, both buses and the
+// feedback picture.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "midi_text_format.h"
+#include "moruMidiEvents.h"
+
+namespace {
+
+morux::MidiScript loadShow()
+{
+    std::ifstream file(MORUX_DEMO_SHOW);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(text.empty()) << MORUX_DEMO_SHOW;
+    return morux::parseMidiScript(text.data(), text.size());
+}
+
+TEST(DemoShow, EveryLineParsesAndTimesRunInOrder)
+{
+    const morux::MidiScript show = loadShow();
+    EXPECT_TRUE(show.malformedLines.empty()) << "first malformed line " << show.malformedLines.front();
+    ASSERT_FALSE(show.messages.empty());
+    for (size_t i = 1; i < show.messages.size(); ++i)
+        ASSERT_LE(show.messages[i - 1].seconds, show.messages[i].seconds) << "message " << i;
+    EXPECT_GE(show.messages.back().seconds, 110.0);
+    EXPECT_LE(show.messages.back().seconds, 130.0);
+}
+
+TEST(DemoShow, PlaysEveryEffectBothBusesMoviesAndFeedback)
+{
+    std::set<int> effects, textures, sides, tracksUp;
+    for (const auto &timed : loadShow().messages) {
+        const int32_t m = timed.message;
+        if ((moruMidiStatus(m) & 0xF0) != 0xB0) continue;
+        const int channel = moruMidiStatus(m) & 0x0F;
+        switch (moruMidiData1(m)) {
+        case 52: effects.insert(moruMidiData2(m)); break;
+        case 53: textures.insert(moruMidiData2(m)); break;
+        case 10: sides.insert(moruMidiData2(m)); break;
+        case 7:
+            if (moruMidiData2(m) > 0) tracksUp.insert(channel);
+            break;
+        default: break;
+        }
+    }
+    for (int effect = 0; effect < 13; ++effect) EXPECT_TRUE(effects.count(effect)) << "effect slot " << effect;
+    EXPECT_TRUE(textures.count(0)) << "the feedback picture";
+    EXPECT_TRUE(textures.count(8) && textures.count(32)) << "movies of sub-banks 01 and 04";
+    EXPECT_TRUE(sides.count(0) && sides.count(127));
+    EXPECT_EQ(tracksUp.size(), 16u);
+}
+
+}  // namespace
