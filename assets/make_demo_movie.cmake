@@ -3,8 +3,9 @@
 # Fixed seeds, one thread and bit-exact flags give the same bytes on every run.
 set(size 320x240)
 set(rate 25)
-if(MOVIE STREQUAL "gradients")
-  set(input -f lavfi -i "gradients=size=${size}:rate=${rate}:speed=0.05:seed=3:nb_colors=5:type=spiral")
+if(MOVIE STREQUAL "pulse")
+  set(input -f lavfi -i "nullsrc=size=${size}:rate=${rate}"
+      -vf "geq=lum='128+127*sin(hypot(X-160,Y-120)/5-T*9)':cb='128+100*cos(atan2(Y-120,X-160)*3+T*2)':cr='128+100*sin(atan2(Y-120,X-160)*3-T*3)'")
 elseif(MOVIE STREQUAL "plasma")
   set(input -f lavfi -i "nullsrc=size=${size}:rate=${rate}"
       -vf "geq=r='128+127*sin(X/23+T*2)*cos(Y/31-T)':g='128+127*sin((X+Y)/37+T*3)':b='128+127*sin(hypot(X-160,Y-120)/19-T*4)'")

@@ -150,6 +150,7 @@ int main(int argc, char **argv)
     glutFullScreen();
     glutDisplayFunc(display);
     glutIdleFunc(idle);
+    std::fprintf(stderr, "reference_quads: GL renderer %s\n", glGetString(GL_RENDERER));
     createTextures();
     glutMainLoop();
     return 0;

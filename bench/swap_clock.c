@@ -5,10 +5,12 @@
  *   SWAP_CLOCK_WARMUP=N (default 20): swaps left out before the measurement.
  *
  * At exit it prints one line on stderr:
- *   swap_clock: first_swap_ms=T frames=K seconds=S fps=F
+ *   swap_clock: first_swap_ms=T frames=K seconds=S fps=F cpu_ms_per_frame=C
  * T is the time from the program's start (the shim's load) to the first swap;
  * F counts the swaps after the warm-up over the wall time between the swap
- * that ended the warm-up and the last one. */
+ * that ended the warm-up and the last one; C is the CPU time of the whole
+ * process (all its threads, the renderer's included) over the same frames,
+ * the steadier figure on a machine that others load. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
@@ -24,12 +26,17 @@ static double g_lastSwap;
 static long g_swaps;
 static long g_warmup = 20;
 
-static double secondsNow(void)
+static double g_warmupEndCpu;
+static double g_lastSwapCpu;
+
+static double secondsOf(clockid_t clock)
 {
     struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(clock, &now);
     return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
 }
+
+static double secondsNow(void) { return secondsOf(CLOCK_MONOTONIC); }
 
 __attribute__((constructor)) static void swapClockLoaded(void)
 {
@@ -42,20 +49,26 @@ __attribute__((constructor)) static void swapClockLoaded(void)
 void glXSwapBuffers(void *display, unsigned long drawable)
 {
     static SwapFunction next;
-    if (!next) next = (SwapFunction)dlsym(RTLD_NEXT, "glXSwapBuffers");
+    if (!next) *(void **)&next = dlsym(RTLD_NEXT, "glXSwapBuffers");
     if (g_firstSwap < 0.0) g_firstSwap = secondsNow();
     next(display, drawable);
     const double now = secondsNow();
+    const double cpu = secondsOf(CLOCK_PROCESS_CPUTIME_ID);
     ++g_swaps;
-    if (g_swaps == g_warmup) g_warmupEnd = now;
+    if (g_swaps == g_warmup) {
+        g_warmupEnd = now;
+        g_warmupEndCpu = cpu;
+    }
     g_lastSwap = now;
+    g_lastSwapCpu = cpu;
 }
 
 __attribute__((destructor)) static void swapClockReport(void)
 {
     const long frames = g_swaps > g_warmup ? g_swaps - g_warmup : 0;
     const double seconds = frames > 0 ? g_lastSwap - g_warmupEnd : 0.0;
-    fprintf(stderr, "swap_clock: first_swap_ms=%.1f frames=%ld seconds=%.3f fps=%.2f\n",
+    fprintf(stderr, "swap_clock: first_swap_ms=%.1f frames=%ld seconds=%.3f fps=%.2f cpu_ms_per_frame=%.2f\n",
             g_firstSwap < 0.0 ? -1.0 : (g_firstSwap - g_loaded) * 1000.0, frames, seconds,
-            seconds > 0.0 ? (double)frames / seconds : 0.0);
+            seconds > 0.0 ? (double)frames / seconds : 0.0,
+            frames > 0 ? (g_lastSwapCpu - g_warmupEndCpu) * 1000.0 / (double)frames : 0.0);
 }

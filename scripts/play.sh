@@ -14,7 +14,8 @@
 #   contact-sheet.png  twelve frames spread over the video, 4 x 3
 #   morux.log          what morux printed
 # $MORUX_CAPTURE_SIZE sets the virtual screen (default 1024x768; the resource
-# folder needs a screen layout for it).
+# folder needs a screen layout for it); $MORUX_CAPTURE_VIEW=surface records the
+# control surface too (default: the output alone, full screen).
 set -euo pipefail
 
 [ $# -ge 1 ] && [ -d "$1" ] || { echo "usage: scripts/play.sh STAGE [--plain] [morux options...]" >&2; exit 2; }
@@ -75,11 +76,17 @@ export DISPLAY=":$display_number"
 
 (cd -- "$stage" && exec ./morux "$@") >"$capture/morux.log" 2>&1 &
 morux_pid=$!
-# Capture from the moment the window is up.
-for _ in $(seq 100); do
-  xdotool search --name Moru >/dev/null 2>&1 && break
+# Capture from the first frame drawn: start-up (loading every movie and
+# picture) leaves the screen black for a few seconds.
+screen_drawn() {
+  local brightest
+  brightest=$(import -silent -window root -colorspace gray -format '%[fx:maxima]' info: 2>/dev/null) || return 1
+  LC_ALL=C awk -v b="$brightest" 'BEGIN { exit !(b > 0) }'
+}
+for _ in $(seq 240); do
   kill -0 "$morux_pid" 2>/dev/null || break
-  sleep 0.2
+  screen_drawn && break
+  sleep 0.5
 done
 if ! kill -0 "$morux_pid" 2>/dev/null; then
   say "morux ended before the capture began; the end of $capture/morux.log:" >&2
@@ -87,6 +94,13 @@ if ! kill -0 "$morux_pid" 2>/dev/null; then
   exit 1
 fi
 
+# By default the video shows the output alone: F12 steps to the last render
+# region, which hides the control surface. MORUX_CAPTURE_VIEW=surface keeps it.
+if [ "${MORUX_CAPTURE_VIEW:-output}" = output ]; then
+  resources=$(awk '{ print $1; exit }' "$stage/resource.txt")
+  regions=$(grep -c '^MORU_REND' "$stage/$resources/screen$size.lay" || true)
+  for ((step = 1; step < regions; ++step)); do xdotool key F12 >/dev/null 2>&1 || true; done
+fi
 ffmpeg -v error -y -f x11grab -draw_mouse 0 -video_size "$size" -framerate 25 -i "$DISPLAY" \
   -t "$seconds" -c:v libx264 -preset veryfast -pix_fmt yuv420p -movflags +faststart \
   "$capture/show.mp4"

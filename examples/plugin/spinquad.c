@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include <moruChanData.h>
+#include <moruMidiEvents.h> /* moruMidiStatus, moruMidiData1, moruMidiData2 */
 
 enum { kChannels = 16, kParams = 16, kSpinSpeed = 0, kSize = 1 };
 enum { kFirstController = 102 }; /* controller 102 + k sets parameter k */
@@ -61,13 +62,10 @@ EXPORT void sim(ChanData *cd)
 {
     SpinChannel *channel = &channels[cd->ChanId & 15];
     for (int i = 0; i < cd->msglen; ++i) {
-        const int32_t word = cd->msg[i];
-        const int status = word & 0xFF;
-        const int controller = (word >> 8) & 0xFF;
-        const int value = (word >> 16) & 0x7F;
-        if ((status & 0xF0) != 0xB0) continue;
-        const int k = controller - kFirstController;
-        if (k == kSpinSpeed || k == kSize) channel->value[k] = (unsigned char)value;
+        const int32_t message = cd->msg[i];
+        if ((moruMidiStatus(message) & 0xF0) != 0xB0) continue; /* control changes only */
+        const int k = moruMidiData1(message) - kFirstController;
+        if (k == kSpinSpeed || k == kSize) channel->value[k] = (unsigned char)(moruMidiData2(message) & 0x7F);
     }
     const float speed = (channel->value[kSpinSpeed] - 63) / 63.0f * kDegreesPerSecond;
     channel->angle += speed * cd->frameTime;

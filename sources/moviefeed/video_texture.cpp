@@ -35,49 +35,48 @@ bool CVideoTexture::open(const char *path)
     return true;
 }
 
-bool CVideoTexture::restore()
+void CVideoTexture::restore()
 {
     std::printf("CVideoTexture::Restore start....\n");
     const AVCodecParameters &parameters = *stream_->codecpar;
     const AVCodec *decoder = avcodec_find_decoder(parameters.codec_id);
     if (!decoder) {
         std::printf("avcodec_find_decoder(primary video stream) is fail!!\n");
-        return false;
+        return;
     }
     codec_.reset(avcodec_alloc_context3(decoder));
     if (!codec_ || avcodec_parameters_to_context(codec_.get(), &parameters) < 0) {
         std::printf("avcodec_parameters_to_context(primary video stream) is fail!!\n");
-        return false;
+        return;
     }
     codec_->pkt_timebase = stream_->time_base;
+    // As many decoding threads as the machine has cores, as ffmpeg's own decode.
     codec_->thread_count = 0;
     if (avcodec_open2(codec_.get(), decoder, nullptr) < 0) {
         std::printf("avcodec_open2(primary video stream) is fail!!\n");
-        return false;
+        return;
     }
     if (parameters.width <= 0 || parameters.height <= 0) {
         std::printf("AVCodecParameters has no picture size!!\n");
-        return false;
+        return;
     }
     packet_.reset(av_packet_alloc());
     shown_.reset(av_frame_alloc());
     upcoming_.reset(av_frame_alloc());
     if (!packet_ || !shown_ || !upcoming_) {
         std::printf("av_frame_alloc is fail!!\n");
-        return false;
+        return;
     }
     startTime_ = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
     const AVRational rate = av_guess_frame_rate(format_.get(), stream_, nullptr);
     pictureDuration_ = rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), stream_->time_base) : 0;
     width_ = parameters.width;
     height_ = parameters.height;
-    return true;
 }
 
 void CVideoTexture::play()
 {
-    if (!paused_ && prepared()) rewind();
-    paused_ = false;
+    if (prepared()) rewind();
 }
 
 void CVideoTexture::update(float frameTime, uint8_t *target)

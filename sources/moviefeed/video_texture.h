@@ -19,15 +19,15 @@ public:
     // Opens the file and finds its video stream; false, with the reason
     // printed, when FFmpeg cannot open it or it holds no video stream.
     bool open(const char *path);
-    // Prepares the decoder; false, with the reason printed, leaves the movie
-    // without pictures (size 0, nothing ever decoded).
-    bool restore();
+    // Prepares the decoder. When that fails (the reason is printed) the movie
+    // has no pictures: size 0, and update changes nothing.
+    void restore();
 
     // The picture's size once restored, else 0.
     int width() const { return width_; }
     int height() const { return height_; }
 
-    // Starts the movie from the beginning unless it was paused.
+    // Starts the movie from the beginning.
     void play();
     // Advances the running time by frameTime seconds and writes the picture
     // for that time into target (width x height RGBA, rows top first). When the
@@ -85,7 +85,6 @@ private:
     std::unique_ptr<SwsContext, ScalerFreer> scaler_;
     AVStream *stream_ = nullptr;
 
-    bool paused_ = false;
     int width_ = 0;
     int height_ = 0;
     // Frame time summed since the start, in 100-nanosecond units; 64 bits so

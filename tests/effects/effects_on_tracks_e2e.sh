@@ -11,11 +11,10 @@ failures=0
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# One picture in texture slot 1: four coloured quadrants.
-bank="$work/texture_bank000/subbank00/imgs"
-mkdir -p "$bank"
+# The one picture of each run's texture bank (slot 1): four coloured quadrants.
+picture="$work/quads.rgb"
 convert -size 64x64 xc:white -fill red -draw "rectangle 0,0 31,31" -fill blue -draw "rectangle 32,32 63,63" \
-  -depth 8 "sgi:$bank/quads.rgb" || { echo "FAIL: cannot write the test picture"; exit 1; }
+  -depth 8 "sgi:$picture" || { echo "FAIL: cannot write the test picture"; exit 1; }
 
 # Effect slots as the banks are laid out: sub-bank 00 holds slots 0 to 7,
 # sub-bank 01 slots 8 to 12, each in byte order of the names.
@@ -25,7 +24,13 @@ declare -A digest
 for effect in "${!slot[@]}"; do
   dir="$work/$effect"
   mkdir -p "$dir"
-  for entry in "$stage"/* "$work/texture_bank000"; do ln -s "$entry" "$dir/$(basename "$entry")"; done
+  # The staged program and resources, but a texture bank of its own.
+  for entry in "$stage"/*; do
+    case $(basename "$entry") in texture_bank*) continue ;; esac
+    ln -s "$entry" "$dir/$(basename "$entry")"
+  done
+  mkdir -p "$dir/texture_bank000/subbank00/imgs"
+  cp "$picture" "$dir/texture_bank000/subbank00/imgs/"
   # Controllers 110 and 111 drop water into ripple; the others ignore them.
   printf '0.0 b0 52 %d\n0.0 b0 53 1\n0.0 b0 7 127\n0.0 b0 110 63\n0.0 b0 111 63\n' "${slot[$effect]}" \
     >"$dir/script.txt"

@@ -2,7 +2,6 @@
 // the mesh choice.
 #include <gtest/gtest.h>
 
-#include <memory>
 
 #include "mesh_folder.h"
 #include "track_frame.h"
@@ -15,12 +14,14 @@ constexpr int kCentre = kFrameWidth / 2;
 
 // (0, 0), (1, 0), (0, 1): after nScale 3 a triangle reaching 3 right and up.
 const char *const kTriangleObj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+// A triangle round the centre whose corners all carry (0.25, 0.75).
+const char *const kOneUvObj = "v -1 -1 0\nv 1 -1 0\nv 0 1 0\nvt 0.25 0.75\nf 1/1 2/1 3/1\n";
 
 class MeshviewPixels : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        folder_ = new MeshFolder({{"a.obj", kCubeObj}, {"b.obj", kTriangleObj}});
+        folder_ = new MeshFolder({{"a.obj", kCubeObj}, {"b.obj", kTriangleObj}, {"c.obj", kOneUvObj}});
         testing::internal::CaptureStdout();
         library_ = new EffectLibrary("meshview");
         testing::internal::GetCapturedStdout();
@@ -74,6 +75,24 @@ TEST_F(MeshviewPixels, TheMeshShowsExactlyThePictureRectangle)
                     EXPECT_TRUE(sameColour(at(pixels, kCentre + dx, kCentre + dy), quadrantColour(right, top)))
                         << right << top << " " << dx << " " << dy;
         }
+    }
+}
+
+TEST_F(MeshviewPixels, TextureCoordinateIsTakenFromTheFileInsideThePictureRectangle)
+{
+    ASSERT_TRUE(library_->bound());
+    struct Case {
+        MoruTexRect rect;
+        Rgba colour;
+    };
+    const Case cases[] = {
+        {{0, 0.0f, 0.0f, 1.0f, 1.0f}, quadrantColour(false, true)},  // (0.25, 0.75)
+        {{0, 0.5f, 0.5f, 1.0f, 1.0f}, quadrantColour(true, true)},   // (0.625, 0.875)
+    };
+    for (const Case &c : cases) {
+        track.rects[0] = c.rect;
+        const std::vector<Rgba> pixels = frame({controlChange(0, 104, 127), controlChange(0, 117, 2)});
+        EXPECT_TRUE(sameColour(at(pixels, kCentre, kCentre), c.colour)) << c.rect.smin;
     }
 }
 

@@ -2,8 +2,6 @@
 // the staged library's exports, and the channel arithmetic behind them.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 

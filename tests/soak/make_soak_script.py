@@ -45,9 +45,11 @@ def main():
     rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
     out = sys.stdout
     out.write("# soak: %g s, %d messages a second\n" % (seconds, rate))
+    # Lines in time order, so that the file order is the order of play.
     for channel in range(16):
-        out.write("0 %02x 52 %d\n0 %02x 53 %d\n0.05 %02x 7 127\n"
-                  % (0xB0 | channel, channel % 13, 0xB0 | channel, channel + 2, 0xB0 | channel))
+        out.write("0 %02x 52 %d\n0 %02x 53 %d\n" % (0xB0 | channel, channel % 13, 0xB0 | channel, channel + 2))
+    for channel in range(16):
+        out.write("0.05 %02x 7 127\n" % (0xB0 | channel))
     count = int(seconds * rate)
     for i in range(count):
         status, data1, data2 = random_message(rng)

@@ -10,7 +10,7 @@ with_xvfb=$3
 . "$(dirname "$0")/test_lib.sh"
 
 copy_stage "$stage" "$tmp_root/stage"
-# Track 0: vapor (slot 12) over the plasma movie (slot 32); track 1 fades in
+# Track 0: vapor (slot 12) over the pulse movie (slot 33); track 1 fades in
 # flicker (slot 2) on a picture; the tempo changes half-way.
 cat >"$tmp_root/show.txt" <<'SHOW'
 # a short show
@@ -38,7 +38,7 @@ check "the video lasts 4 s (got $duration)" awk -v d="$duration" 'BEGIN { exit !
 size=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$capture/show.mp4")
 check "the video has the screen's size (got $size)" [ "$size" = 1024x768 ]
 sheet=$(identify -format '%wx%h' "$capture/contact-sheet.png")
-check "the contact sheet holds 4 x 3 frames of 320 x 240 (got $sheet)" [ "$sheet" = 1280x960 ]
+check "the contact sheet holds 4 x 3 frames of 320 x 240 (got $sheet)" [ "$sheet" = 1280x720 ]
 
 ffmpeg -v error -ss 1.5 -i "$capture/show.mp4" -frames:v 1 "$tmp_root/a.png"
 ffmpeg -v error -ss 3.5 -i "$capture/show.mp4" -frames:v 1 "$tmp_root/b.png"

@@ -15,7 +15,8 @@ libdir=$(cd "$prefix" && find . -path '*/morux/morux' -type f | head -n 1)
 libdir=${libdir%/morux}
 
 while read -r path; do
-  check "installed: $path" [ -e "$prefix/${path/@LIB@/$libdir}" ]
+  path=${path/@LIB@/$libdir}
+  check "installed: $path" [ -e "$prefix/$path" ]
 done <<'TABLE'
 @LIB@/morux
 @LIB@/morulib/imgdecode.so
@@ -45,8 +46,9 @@ check "thirteen effects are installed" [ "$(find "$prefix/$libdir/effect_bank000
 pc_file=$(find "$prefix" -name morux-plugin.pc | head -n 1)
 check "morux-plugin.pc is installed" [ -n "$pc_file" ]
 export PKG_CONFIG_PATH=${pc_file%/*}
-cflags=$(pkg-config --cflags morux-plugin)
-check "pkg-config points into the prefix" contains "$cflags" "-I$prefix/include/morux"
+includedir=$(pkg-config --variable=includedir morux-plugin)
+check "pkg-config's include folder is the prefix's include/morux" \
+  [ "$(cd "$includedir" && pwd -P)" = "$(cd "$prefix/include/morux" && pwd -P)" ]
 cc -std=c11 -Wall -Wextra -Werror $(pkg-config --cflags morux-plugin) \
    -o "$tmp_root/spinquad.so" "$source_dir/examples/plugin/spinquad.c" $(pkg-config --libs morux-plugin)
 check "the example compiles with pkg-config's flags alone" [ -f "$tmp_root/spinquad.so" ]

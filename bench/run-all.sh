@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# Every benchmark of morux against its reference, each pair measured side by
+# side in this one run (alternating runs, best and median kept), printed as
+# one table of ratios. What each row measures: bench/README.md.
+#   bench/run-all.sh [--frames N] [--runs R] [--build DIR]
+#   defaults: 60 counted frames after 10 warm-up frames, 3 runs, build dir build
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build
+frames=60
+runs=3
+warmup=10
+while (($#)); do
+  case $1 in
+    --frames) frames=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --build) build=$2; shift 2 ;;
+    *) echo "usage: bench/run-all.sh [--frames N] [--runs R] [--build DIR]" >&2; exit 2 ;;
+  esac
+done
+[[ -f $build/CMakeCache.txt ]] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+build=$(cd "$build" && pwd)
+echo "building the benchmarked targets in $build ..."
+cmake --build "$build" -j2 --target morux imgdecode imagefeed moviefeed screenfeed midiport reelplay \
+  morux_screen_layouts morux_font morux_skins reference_quads swap_clock bench_make_pictures moviefeed_bench \
+  bench_sgi_decode obj_vs_tinyobj >/dev/null
+stage=$build/stage
+bench=$build/bench
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# One Xvfb for every GL run, the size of the instrument's usual screen.
+mkfifo "$work/xvfb"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/xvfb" 2>/dev/null &
+xvfb_pid=$!
+read -r -t 20 display <"$work/xvfb" || { echo "run-all: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$display
+
+# --- helpers -------------------------------------------------------------
+
+# A working directory on the stage's resources and libraries with reelplay as
+# effect slot 0; "noscreen" leaves the screen source out, so that slot 0 is an
+# ordinary bank slot.
+make_working_dir() {
+  local dir=$1 screen=${2:-screen}
+  mkdir -p "$dir/morulib" "$dir/effect_bank000/subbank00"
+  cp "$stage/resource.txt" "$dir/"
+  ln -s "$stage/resources" "$dir/resources"
+  for library in "$stage"/morulib/*.so; do
+    [[ $screen == noscreen && $(basename "$library") == screenfeed.so ]] && continue
+    ln -s "$library" "$dir/morulib/"
+  done
+  ln -s "$stage/effect_bank000/subbank00/reelplay.so" "$dir/effect_bank000/subbank00/"
+}
+
+# MIDI script: tracks 0 to count-1 on reelplay (effect 0), texture slot
+# track + 1 (slot 0 is the feedback texture), full volume.
+write_track_script() {
+  local file=$1 count=$2
+  for ((channel = 0; channel < count; ++channel)); do
+    printf '0 b%x 52 0\n0 b%x 53 %d\n0 b%x 7 127\n' $channel $channel $((channel + 1)) $channel
+  done >"$file"
+}
+
+# A field of the swap_clock line.
+field() { sed -n "s/.*[ :]$1=\([-0-9.]*\).*/\1/p" <<<"$2"; }
+
+# morux in DIR for the counted frames, with F12 pressed once its window is up:
+# the output fills the whole window and the control surface is hidden. Prints
+# the swap_clock line.
+run_morux() {
+  local dir=$1 count=$2 script=${3:-}
+  (
+    cd "$dir"
+    MORUX_MIDI_SCRIPT=$script SWAP_CLOCK_WARMUP=$warmup LD_PRELOAD=$bench/swap_clock.so \
+      "$stage/morux" --frames $((warmup + count + 1)) >morux.log 2>morux.err &
+    local pid=$!
+    timeout 60 xdotool search --sync --name '^Moru' >/dev/null && xdotool key F12
+    wait $pid
+  )
+  grep '^swap_clock' "$dir/morux.err"
+}
+
+run_reference() {
+  SWAP_CLOCK_WARMUP=$warmup LD_PRELOAD=$bench/swap_clock.so "$bench/reference_quads" \
+    --frames $((warmup + frames + 1)) --quads 16 --picture 512x512 2>&1 | grep -E '^(swap_clock|reference_quads)'
+}
+
+best() { sort -g | tail -n 1; }
+lowest() { sort -g | head -n 1; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+met() { awk -v r="$1" -v t="$2" 'BEGIN { print (r >= t ? "yes" : "NO") }'; }
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+
+rows=()
+row() { rows+=("$(printf '%-40s %14s %14s %7s %7s %4s' "$@")"); }
+
+echo "machine: $(nproc) CPUs, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), load $(load)"
+
+# --- 1. frame loop against the renderer's own limit ----------------------
+echo "1. frame loop: 16 textured blended full-view quads, 1024x768, $frames frames x $runs runs ..."
+frames_dir=$work/frames
+make_working_dir "$frames_dir"
+for s in 00 01 02; do mkdir -p "$frames_dir/texture_bank000/subbank$s/imgs"; done
+# Slots 1 to 16: seven pictures in sub-bank 00 (after the feedback slot), eight in 01, one in 02.
+"$bench/bench_make_pictures" 512 512 "$frames_dir"/texture_bank000/subbank00/imgs/p{1..7}.rgb \
+  "$frames_dir"/texture_bank000/subbank01/imgs/p{1..8}.rgb "$frames_dir/texture_bank000/subbank02/imgs/p1.rgb"
+write_track_script "$frames_dir/script.txt" 16
+ref_fps=() ref_cpu=() mx_fps=() mx_cpu=()
+for ((r = 0; r < runs; ++r)); do
+  line=$(run_reference)
+  renderer=$(sed -n 's/^reference_quads: GL renderer //p' <<<"$line")
+  ref_fps+=("$(field fps "$line")") ref_cpu+=("$(field cpu_ms_per_frame "$line")")
+  line=$(run_morux "$frames_dir" "$frames" "$frames_dir/script.txt")
+  mx_fps+=("$(field fps "$line")") mx_cpu+=("$(field cpu_ms_per_frame "$line")")
+  echo "   run $((r + 1)): reference ${ref_fps[-1]} fps ${ref_cpu[-1]} CPU ms/frame, morux ${mx_fps[-1]} fps ${mx_cpu[-1]} CPU ms/frame (load $(load))"
+done
+a=$(printf '%s\n' "${mx_fps[@]}" | best) b=$(printf '%s\n' "${ref_fps[@]}" | best)
+row "1 frame loop fps (best of $runs)" "$a" "$b" "$(ratio "$a" "$b")" ">=0.95" "$(met "$(ratio "$a" "$b")" 0.95)"
+a=$(printf '%s\n' "${mx_cpu[@]}" | median) b=$(printf '%s\n' "${ref_cpu[@]}" | median)
+row "  CPU ms/frame (median; ratio ref/morux)" "$a" "$b" "$(ratio "$b" "$a")" ">=0.95" "$(met "$(ratio "$b" "$a")" 0.95)"
+
+# --- 2. four 1280x720 movies against four still pictures ------------------
+echo "2. movies: four 1280x720 H.264 movies against four 1280x720 still pictures ..."
+movies_dir=$work/movies stills_dir=$work/stills
+make_working_dir "$movies_dir"
+make_working_dir "$stills_dir"
+mkdir -p "$movies_dir/texture_bank000/subbank00/movs" "$stills_dir/texture_bank000/subbank00/imgs"
+ffmpeg -nostdin -v error -f lavfi -i "testsrc2=s=1280x720:r=25:d=10" -c:v libx264 -preset veryfast \
+  -pix_fmt yuv420p "$work/clip.mp4"
+for m in 1 2 3 4; do ln -s "$work/clip.mp4" "$movies_dir/texture_bank000/subbank00/movs/m$m.mp4"; done
+"$bench/bench_make_pictures" 1280 720 "$stills_dir"/texture_bank000/subbank00/imgs/p{1..4}.rgb
+write_track_script "$movies_dir/script.txt" 4
+cp "$movies_dir/script.txt" "$stills_dir/"
+st_fps=() st_cpu=() mv_fps=() mv_cpu=()
+for ((r = 0; r < runs; ++r)); do
+  line=$(run_morux "$stills_dir" "$frames" "$stills_dir/script.txt")
+  st_fps+=("$(field fps "$line")") st_cpu+=("$(field cpu_ms_per_frame "$line")")
+  line=$(run_morux "$movies_dir" "$frames" "$movies_dir/script.txt")
+  mv_fps+=("$(field fps "$line")") mv_cpu+=("$(field cpu_ms_per_frame "$line")")
+  echo "   run $((r + 1)): stills ${st_fps[-1]} fps ${st_cpu[-1]} CPU ms/frame, movies ${mv_fps[-1]} fps ${mv_cpu[-1]} CPU ms/frame (load $(load))"
+done
+a=$(printf '%s\n' "${mv_fps[@]}" | best) b=$(printf '%s\n' "${st_fps[@]}" | best)
+row "2 movies vs stills fps (best of $runs)" "$a" "$b" "$(ratio "$a" "$b")" ">=0.8" "$(met "$(ratio "$a" "$b")" 0.8)"
+a=$(printf '%s\n' "${mv_cpu[@]}" | median) b=$(printf '%s\n' "${st_cpu[@]}" | median)
+row "  CPU ms/frame (median; ratio st/mv)" "$a" "$b" "$(ratio "$b" "$a")" ">=0.8" "$(met "$(ratio "$b" "$a")" 0.8)"
+
+# --- 3. moviefeed decoding against ffmpeg --------------------------------
+echo "3. moviefeed against ffmpeg -f rawvideo -pix_fmt rgba (bench/moviefeed_vs_ffmpeg.sh) ..."
+out=$("$root/bench/moviefeed_vs_ffmpeg.sh" "$build")
+sed 's/^/   /' <<<"$out"
+a=$(sed -n 's/^moviefeed UpdateFrame: *\([0-9.]*\) s/\1/p' <<<"$out")
+b=$(sed -n 's/^ffmpeg -f rawvideo -pix_fmt rgba: *\([0-9.]*\) s/\1/p' <<<"$out")
+row "3 movie decoding s (ratio ffmpeg/morux)" "$a" "$b" "$(ratio "$b" "$a")" ">=0.9" "$(met "$(ratio "$b" "$a")" 0.9)"
+
+# --- 4. SGI decoding against ImageMagick --------------------------------
+echo "4. SGI reader against ImageMagick (bench/sgi_vs_imagemagick.sh) ..."
+out=$("$root/bench/sgi_vs_imagemagick.sh" "$build")
+sed 's/^/   /' <<<"$out"
+read -r a a_cpu < <(sed -n 's/^bench_sgi_decode, whole process, one decode *\([0-9.]*\) *\([0-9.]*\)/\1 \2/p' <<<"$out")
+read -r b b_cpu < <(sed -n 's/^ImageMagick convert file.rgb rgba:\/dev\/null *\([0-9.]*\) *\([0-9.]*\)/\1 \2/p' <<<"$out")
+row "4 SGI 2048x2048 ms (ratio IM/morux)" "$a" "$b" "$(ratio "$b" "$a")" ">=1.0" "$(met "$(ratio "$b" "$a")" 1.0)"
+row "  CPU ms (ratio IM/morux)" "$a_cpu" "$b_cpu" "$(ratio "$b_cpu" "$a_cpu")" ">=1.0" "$(met "$(ratio "$b_cpu" "$a_cpu")" 1.0)"
+
+# --- 5. OBJ reading against tinyobjloader --------------------------------
+echo "5. OBJ reader against tinyobjloader (obj_vs_tinyobj) ..."
+out=$("$bench/obj_vs_tinyobj")
+sed 's/^/   /' <<<"$out"
+read -r a b < <(sed -n 's/^best of .* runs: moruObjLoader \([0-9.]*\) ms, tinyobjloader \([0-9.]*\) ms/\1 \2/p' <<<"$out")
+row "5 OBJ 200k triangles ms (ratio tiny/morux)" "$a" "$b" "$(ratio "$b" "$a")" ">=1.0" "$(met "$(ratio "$b" "$a")" 1.0)"
+
+# --- 6. start-up with a full texture bank against reading its bytes ------
+echo "6. start-up to the first frame with 128 pictures of 1024x1024 ..."
+bank_dir=$work/bank
+make_working_dir "$bank_dir" noscreen
+pictures=()
+for s in $(seq -f %02g 0 15); do
+  mkdir -p "$bank_dir/texture_bank000/subbank$s/imgs"
+  for p in 1 2 3 4 5 6 7 8; do pictures+=("$bank_dir/texture_bank000/subbank$s/imgs/p$p.rgb"); done
+done
+"$bench/bench_make_pictures" 1024 1024 "${pictures[@]}"
+bytes=$(cat "${pictures[@]}" | wc -c)
+read_ms=() start_ms=()
+for ((r = 0; r < runs; ++r)); do
+  start=$(date +%s%N)
+  cat "${pictures[@]}" >/dev/null
+  read_ms+=("$(awk -v a="$start" -v b="$(date +%s%N)" 'BEGIN { printf "%.1f", (b - a) / 1e6 }')")
+  line=$(cd "$bank_dir" && SWAP_CLOCK_WARMUP=1 LD_PRELOAD=$bench/swap_clock.so "$stage/morux" --frames 2 2>&1 >/dev/null |
+    grep '^swap_clock')
+  start_ms+=("$(field first_swap_ms "$line")")
+  echo "   run $((r + 1)): reading the bytes ${read_ms[-1]} ms, start-up to the first frame ${start_ms[-1]} ms (load $(load))"
+done
+a=$(printf '%s\n' "${start_ms[@]}" | lowest) b=$(printf '%s\n' "${read_ms[@]}" | lowest)
+row "6 start-up ms, $((bytes / 1048576)) MB bank (morux/read)" "$a" "$b" "$(ratio "$a" "$b")" "report" "-"
+
+# --- the table -----------------------------------------------------------
+echo
+echo "GL renderer: $renderer; load at the end: $(load)"
+printf '%-40s %14s %14s %7s %7s %4s\n' "benchmark" "morux" "reference" "ratio" "target" "met"
+printf '%s\n' "${rows[@]}"

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The display pass allocates nothing: the staged program with all 16 tracks
+# audible, each on its own effect and texture slot (pictures, movies, the
+# feedback slot), the control surface shown, and MIDI controller traffic on
+# every channel throughout, runs a warm-up and then 1000 counted display
+# passes under alloc_counter.so. No allocation may be charged to the
+# project's code (allocations inside Mesa, GLX, freeglut or FFmpeg are
+# theirs and only listed).
+#   display_pass_allocations_test.sh ALLOC_COUNTER_SO STAGE   (under with_xvfb.sh)
+set -euo pipefail
+counter=$1
+stage=$2
+warmup=100
+frames=1000
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for entry in resources morulib effect_bank000 effect_data texture_bank000; do
+  ln -s "$stage/$entry" "$work/$entry"
+done
+cp "$stage/resource.txt" "$work/"
+
+# Track n: effect n mod 13, texture slot n, full volume; then every 20 ms a
+# parameter controller on every channel, so routing, the effects' control
+# decoding and the console work in every counted pass.
+script=$work/all_tracks.txt
+{
+  for channel in $(seq 0 15); do
+    printf '0 b%x 52 %d\n0 b%x 53 %d\n0 b%x 7 127\n' "$channel" $((channel % 13)) "$channel" "$channel" "$channel"
+  done
+  awk 'BEGIN { for (i = 1; i <= 6000; ++i) for (c = 0; c < 16; ++c)
+                 printf "%.2f b%x %d %d\n", i * 0.02, c, 102 + (i + c) % 4, (i * 7 + c) % 128 }'
+} >"$script"
+
+cd "$work"
+log=$work/morux.log
+status=0
+MORUX_ALLOC_WARMUP=$warmup MORUX_ALLOC_FRAMES=$frames MORUX_MIDI_SCRIPT=$script LD_PRELOAD=$counter \
+  "$stage/morux" --frames $((warmup + frames + 1)) >"$log" 2>&1 || status=$?
+grep '^alloc_counter' "$log" || true
+if ((status != 0)); then
+  echo "FAIL: morux ended with status $status"
+  tail -n 20 "$log"
+  exit 1
+fi
+grep -q "^alloc_counter: frames $frames of $frames counted: project 0," "$log" || {
+  echo "FAIL: allocations charged to the project's code in the display pass (or not all $frames passes counted)"
+  exit 1
+}
+echo "ok: no allocation by the project's code in $frames display passes"
