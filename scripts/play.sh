@@ -56,7 +56,11 @@ if [ -z "$seconds" ]; then
   fi
 fi
 [[ "$seconds" =~ ^[0-9]+([.][0-9]+)?$ ]] || { say "MORUX_CAPTURE_SECONDS must be a number of seconds, not '$seconds'" >&2; exit 2; }
-say "no display available (DISPLAY is ${DISPLAY:+not reachable: $DISPLAY}${DISPLAY:-not set}):"
+if [ -n "${DISPLAY:-}" ]; then
+  say "no display available (cannot open DISPLAY=$DISPLAY):"
+else
+  say "no display available (DISPLAY is not set):"
+fi
 say "playing for $seconds s on a virtual $size screen (Xvfb), capturing into $capture"
 
 fifo=$(mktemp -u)

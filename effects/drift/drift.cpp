@@ -75,7 +75,7 @@ struct Drift : EffectBase<DriftTail> {
         flow.sim();
     }
 
-    static void textureTransform(const Record &r)
+    static void textureTransform(const Record &r, const ChanData &)
     {
         glTranslatef(r.tail.offsetS, r.tail.offsetT, 1.0f);
         glScalef(r.tail.scaleS, r.tail.scaleT, 1.0f);

@@ -22,20 +22,19 @@ void pushIdentity(GLenum mode)
 
 }  // namespace
 
-void preMatrix(const Projection &projection, void (*modelTransform)(const ParamBlockHead &),
-               void (*textureTransform)(const ParamBlockHead &), const ParamBlockHead &record)
+void preMatrix(const EffectHooks &hooks, const ParamBlockHead &record, const ChanData &cd)
 {
     const GLint mode = currentMatrixMode();
     pushIdentity(GL_PROJECTION);
-    const Projection &p = projection;
+    const Projection &p = hooks.row->projection;
     if (p.kind == Projection::Ortho)
         glOrtho(p.left, p.right, p.bottom, p.top, p.nearZ, p.farZ);
     else
         glFrustum(p.left, p.right, p.bottom, p.top, p.nearZ, p.farZ);
     pushIdentity(GL_MODELVIEW);
-    modelTransform(record);
+    hooks.modelTransform(record);
     pushIdentity(GL_TEXTURE);
-    textureTransform(record);
+    hooks.textureTransform(record, cd);
     glMatrixMode(static_cast<GLenum>(mode));
 }
 
@@ -78,6 +77,13 @@ void drawPictureQuad(const MoruTexRect &rect, float halfWidth, float halfHeight)
     glTexCoord2f(rect.smin, rect.tmax);
     glVertex3f(-halfWidth, halfHeight, 0.0f);
     glEnd();
+}
+
+void scaleAboutCentre(float scaleS, float scaleT)
+{
+    glTranslatef(0.5f, 0.5f, 0.0f);
+    glScalef(scaleS, scaleT, 1.0f);
+    glTranslatef(-0.5f, -0.5f, 0.0f);
 }
 
 }  // namespace morux_effect

@@ -68,9 +68,12 @@ struct EffectBase {
     static void controlArrived(Record &, int) {}
     // One frame of the channel's state, after the decoding.
     static void simulate(Record &, const ChanData &) {}
-    // Applied to the identity of GL_MODELVIEW and of GL_TEXTURE.
+    // false: draw makes no GL call at all for this frame.
+    static bool drawsAnything() { return true; }
+    // Applied to the identity of GL_MODELVIEW and of GL_TEXTURE; the texture
+    // transform also sees the context for the picture rectangle.
     static void modelTransform(const Record &) {}
-    static void textureTransform(const Record &) {}
+    static void textureTransform(const Record &, const ChanData &) {}
     // After the state set-up and glColor4f(1, 1, 1, mixVolume).
     static void drawGeometry(const Record &, const ChanData &) {}
 };
@@ -85,8 +88,9 @@ struct EffectHooks {
     void (*resetRecord)(ParamBlockHead &);
     ControlArrived controlArrived;
     void (*simulate)(ParamBlockHead &, const ChanData &);
+    bool (*drawsAnything)();
     void (*modelTransform)(const ParamBlockHead &);
-    void (*textureTransform)(const ParamBlockHead &);
+    void (*textureTransform)(const ParamBlockHead &, const ChanData &);
     void (*drawGeometry)(const ParamBlockHead &, const ChanData &);
 };
 
@@ -116,8 +120,9 @@ constexpr EffectHooks hooksOf()
         [](ParamBlockHead &h) { Effect::resetRecord(recordOf<Effect>(h)); },
         [](ParamBlockHead &h, int index) { Effect::controlArrived(recordOf<Effect>(h), index); },
         [](ParamBlockHead &h, const ChanData &cd) { Effect::simulate(recordOf<Effect>(h), cd); },
+        &Effect::drawsAnything,
         [](const ParamBlockHead &h) { Effect::modelTransform(recordOf<Effect>(h)); },
-        [](const ParamBlockHead &h) { Effect::textureTransform(recordOf<Effect>(h)); },
+        [](const ParamBlockHead &h, const ChanData &cd) { Effect::textureTransform(recordOf<Effect>(h), cd); },
         [](const ParamBlockHead &h, const ChanData &cd) { Effect::drawGeometry(recordOf<Effect>(h), cd); },
     };
 }
@@ -138,10 +143,9 @@ inline const MoruTexRect &pictureRect(const ChanData &cd)
     return cd.tdata[cd.texid];
 }
 
-// Saves the three matrix stacks and sets the projection and the two transforms;
-// the matrix mode in force on entry stays.
-void preMatrix(const Projection &projection, void (*modelTransform)(const ParamBlockHead &),
-               void (*textureTransform)(const ParamBlockHead &), const ParamBlockHead &record);
+// Saves the three matrix stacks and sets the projection and the two transforms
+// of the effect's hooks; the matrix mode in force on entry stays.
+void preMatrix(const EffectHooks &hooks, const ParamBlockHead &record, const ChanData &cd);
 // Restores the three matrix stacks; the matrix mode in force on entry stays.
 void postMatrix();
 void setEffectState(StateSetup state);
@@ -149,6 +153,8 @@ void setEffectState(StateSetup state);
 // (halfWidth, halfHeight), counter-clockwise from the lower left, with the
 // picture rectangle's corners as texture coordinates.
 void drawPictureQuad(const MoruTexRect &rect, float halfWidth, float halfHeight);
+// Texture zoom about the centre (0.5, 0.5): shift there, scale, shift back.
+void scaleAboutCentre(float scaleS, float scaleT);
 
 }  // namespace morux_effect
 

@@ -55,8 +55,10 @@ EXPORT void sim(ChanData *cd)
 EXPORT void draw(ChanData *cd)
 {
     const EffectHooks &hooks = effectHooks;
+    if (!hooks.drawsAnything())
+        return;
     const ParamBlockHead &record = *w[cd->ChanId];
-    preMatrix(hooks.row->projection, hooks.modelTransform, hooks.textureTransform, record);
+    preMatrix(hooks, record, *cd);
     setEffectState(hooks.row->state);
     glColor4f(1.0f, 1.0f, 1.0f, cd->mixVolume);
     hooks.drawGeometry(record, *cd);

@@ -22,7 +22,7 @@ struct TubeEffect : EffectBase<TubeTail> {
         resetTubeMotion(r.tail);
     }
 
-    static void textureTransform(const Record &r) { tubeTextureTransform(r.tail); }
+    static void textureTransform(const Record &r, const ChanData &) { tubeTextureTransform(r.tail); }
 
     static void drawGeometry(const Record &r, const ChanData &)
     {

@@ -26,15 +26,13 @@ constexpr ControllerRoute kControllers[] = {
 };
 
 struct Meshview : EffectBase<MeshviewTail> {
-    // Not const: without a mesh the effect listens to nothing and sets no state.
+    // Not const: without a mesh the effect listens to nothing.
     static EffectRow row;
 
     static void initStatics()
     {
         numObjs = meshview::loadMeshFolder(meshview::kMeshFolder, objloader);
-        const bool meshes = numObjs > 0;
-        row.controllers = meshes ? Table<ControllerRoute>(kControllers) : Table<ControllerRoute>();
-        row.state = meshes ? StateSetup::Full : StateSetup::None;
+        if (numObjs == 0) row.controllers = Table<ControllerRoute>();
     }
 
     static void initRecord(Record &r) { meshview::resetTail(r.tail); }
@@ -46,6 +44,9 @@ struct Meshview : EffectBase<MeshviewTail> {
         if (numObjs > 0) meshview::turn(r, cd.frameTime);
     }
 
+    // Without a mesh draw makes no GL call at all.
+    static bool drawsAnything() { return numObjs > 0; }
+
     static void modelTransform(const Record &r)
     {
         const MeshviewTail &t = r.tail;
@@ -56,19 +57,15 @@ struct Meshview : EffectBase<MeshviewTail> {
         glScalef(t.scale[0], t.scale[1], t.scale[2]);
     }
 
-    static void drawGeometry(const Record &r, const ChanData &cd)
+    // The mesh's texture coordinates 0 to 1 cover the track's picture exactly.
+    static void textureTransform(const Record &, const ChanData &cd)
     {
-        if (numObjs == 0) return;
-        // The mesh's texture coordinates 0 to 1 cover the track's picture exactly.
         const MoruTexRect &rect = pictureRect(cd);
-        GLint mode = GL_MODELVIEW;
-        glGetIntegerv(GL_MATRIX_MODE, &mode);
-        glMatrixMode(GL_TEXTURE);
         glTranslatef(rect.smin, rect.tmin, 0.0f);
         glScalef(rect.smax - rect.smin, rect.tmax - rect.tmin, 1.0f);
-        glMatrixMode(static_cast<GLenum>(mode));
-        objloader[r.tail.objid]->drawG();
     }
+
+    static void drawGeometry(const Record &r, const ChanData &) { objloader[r.tail.objid]->drawG(); }
 };
 
 EffectRow Meshview::row = {

@@ -63,7 +63,7 @@ struct Posters : EffectBase<posters::PostersTail> {
         posters::refreshFractions(r);
     }
 
-    static void textureTransform(const Record &r)
+    static void textureTransform(const Record &r, const ChanData &)
     {
         glTranslatef(r.tail.offsetS, r.tail.offsetT, 0.0f);
         glScalef(r.tail.texScaleX, r.tail.texScaleY, 1.0f);

@@ -1,7 +1,5 @@
 // reelplay: plain playback, the track's picture on one quad that fills the
 // viewport, zoomed about the texture's centre by two scales.
-#include <GL/gl.h>
-
 #include "effect_frame.h"
 
 namespace {
@@ -47,27 +45,12 @@ struct Reelplay : EffectBase<ReelplayTail> {
             r.tail.texScaleY = s;
     }
 
-    static void textureTransform(const Record &r)
+    static void textureTransform(const Record &r, const ChanData &)
     {
-        glTranslatef(0.5f, 0.5f, 0.0f);
-        glScalef(r.tail.texScaleX, r.tail.texScaleY, 1.0f);
-        glTranslatef(-0.5f, -0.5f, 0.0f);
+        scaleAboutCentre(r.tail.texScaleX, r.tail.texScaleY);
     }
 
-    static void drawGeometry(const Record &, const ChanData &cd)
-    {
-        const MoruTexRect &rect = pictureRect(cd);
-        glBegin(GL_QUADS);
-        glTexCoord2f(rect.smin, rect.tmin);
-        glVertex3f(-1.0f, -1.0f, 0.0f);
-        glTexCoord2f(rect.smax, rect.tmin);
-        glVertex3f(1.0f, -1.0f, 0.0f);
-        glTexCoord2f(rect.smax, rect.tmax);
-        glVertex3f(1.0f, 1.0f, 0.0f);
-        glTexCoord2f(rect.smin, rect.tmax);
-        glVertex3f(-1.0f, 1.0f, 0.0f);
-        glEnd();
-    }
+    static void drawGeometry(const Record &, const ChanData &cd) { drawPictureQuad(pictureRect(cd), 1.0f, 1.0f); }
 };
 
 static_assert(sizeof(Reelplay::Record) == 1628, "reelplay's record is 1628 bytes");

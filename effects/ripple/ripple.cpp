@@ -88,11 +88,9 @@ struct Ripple : EffectBase<ripple::RippleTail> {
         ripple::stepWater(grid, r.tail);
     }
 
-    static void textureTransform(const Record &r)
+    static void textureTransform(const Record &r, const ChanData &)
     {
-        glTranslatef(0.5f, 0.5f, 0.0f);
-        glScalef(r.tail.texScaleX, r.tail.texScaleY, 1.0f);
-        glTranslatef(-0.5f, -0.5f, 0.0f);
+        scaleAboutCentre(r.tail.texScaleX, r.tail.texScaleY);
     }
 
     // One strip per row pair, row a + 1 before row a at every column.

@@ -49,7 +49,7 @@ struct Sheets : EffectBase<sheets::SheetsTail> {
 
     static void modelTransform(const Record &r) { glRotatef(r.tail.roll, 0.0f, 0.0f, 1.0f); }
 
-    static void textureTransform(const Record &r) { glTranslatef(r.tail.offsetS, r.tail.offsetT, 0.0f); }
+    static void textureTransform(const Record &r, const ChanData &) { glTranslatef(r.tail.offsetS, r.tail.offsetT, 0.0f); }
 
     static void drawGeometry(const Record &, const ChanData &)
     {

@@ -98,7 +98,7 @@ struct Swirl : EffectBase<SwirlTail> {
     }
 
     // Scale and turn about the texture's centre.
-    static void textureTransform(const Record &r)
+    static void textureTransform(const Record &r, const ChanData &)
     {
         glTranslatef(0.5f, 0.5f, 0.0f);
         glScalef(r.tail.texScaleS, r.tail.texScaleT, 1.0f);

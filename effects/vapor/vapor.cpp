@@ -48,9 +48,16 @@ struct Vapor : EffectBase<vapor::VaporTail> {
         glRotatef(30.0f * r.tail.spin, 0.0f, 0.0f, 1.0f);
     }
 
-    static void drawGeometry(const Record &r, const ChanData &cd)
+    // Scale first, then shift: u becomes (u - smin) x (smax - smin).
+    static void textureTransform(const Record &, const ChanData &cd)
     {
-        applyTextureTransform(pictureRect(cd));
+        const MoruTexRect &rect = pictureRect(cd);
+        glScalef(rect.smax - rect.smin, rect.tmax - rect.tmin, 1.0f);
+        glTranslatef(-rect.smin, -rect.tmin, 0.0f);
+    }
+
+    static void drawGeometry(const Record &r, const ChanData &)
+    {
         using vapor::kFanUv;
         using vapor::kFanXy;
         constexpr int kCornerOrder[] = {4, 0, 1, 2, 3, 0};
@@ -63,20 +70,6 @@ struct Vapor : EffectBase<vapor::VaporTail> {
             }
             glEnd();
         }
-    }
-
-private:
-    // The texture transform needs the picture rectangle, which only the draw
-    // hook sees; the texture matrix is still the identity that preMatrix loaded.
-    // Scale first, then shift: u becomes (u - smin) x (smax - smin).
-    static void applyTextureTransform(const MoruTexRect &rect)
-    {
-        GLint mode = GL_MODELVIEW;
-        glGetIntegerv(GL_MATRIX_MODE, &mode);
-        glMatrixMode(GL_TEXTURE);
-        glScalef(rect.smax - rect.smin, rect.tmax - rect.tmin, 1.0f);
-        glTranslatef(-rect.smin, -rect.tmin, 0.0f);
-        glMatrixMode(static_cast<GLenum>(mode));
     }
 };
 

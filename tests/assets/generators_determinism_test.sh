@@ -5,10 +5,8 @@
 #   generators_determinism_test.sh STAGE_DIR FONT_TTF MAKE_FONT MAKE_SCREEN_LAYOUTS MAKE_SKINS MAKE_DEMO_PICTURES
 set -u
 stage=$1 font_ttf=$2 make_font=$3 make_screen_layouts=$4 make_skins=$5 make_demo_pictures=$6
-work=$(mktemp -d /tmp/morux-assets-det-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../support/e2e_lib.sh"
+e2e_begin assets-det
 
 generate() {
   local out=$work/$1
@@ -38,5 +36,4 @@ for panel in tv cntl sw bpm term; do
   cmp -s "$work/$panel.lay" "$stage/resources/$panel.lay" || fail "$panel.lay is not skinprobe's measure"
 done
 
-[ $failures -eq 0 ] && echo "generators: deterministic, staged files match"
-exit $((failures > 0))
+finish "generators: deterministic, staged files match"

@@ -7,17 +7,8 @@
 set -u
 with_xvfb=$1
 stage=$2
-work=$(mktemp -d /tmp/morux-assets-e2e-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-fresh_dir() {
-  local dir="$work/$1"
-  mkdir -p "$dir"
-  for entry in "$stage"/*; do ln -s "$entry" "$dir/$(basename "$entry")"; done
-  echo "$dir"
-}
+. "$(dirname "$0")/../support/e2e_lib.sh"
+e2e_begin assets-e2e
 
 # Mean brightness (0..1) and its spread over a rectangle given in window
 # pixels from the lower left.
@@ -30,7 +21,7 @@ sizes=$(ls "$stage"/resources/screen*.lay | sed 's/.*screen\([0-9]*x[0-9]*\)\.la
 [ -n "$sizes" ] || fail "no staged screen layouts"
 for size in $sizes; do
   [ -f "$stage/resources/gui$size.lay" ] || fail "$size: no gui$size.lay"
-  dir=$(fresh_dir "run$size")
+  dir=$(fresh_stage_dir "run$size")
   (cd "$dir" && timeout 120 "$with_xvfb" "$size" ./morux --frames 3 >out.txt 2>err.txt)
   rc=$?
   [ $rc -eq 0 ] || fail "$size: exit status $rc: $(tail -3 "$dir/err.txt") $(tail -3 "$dir/out.txt")"
@@ -39,7 +30,7 @@ for size in $sizes; do
 done
 
 # The look at 1920x1080.
-dir=$(fresh_dir shot)
+dir=$(fresh_stage_dir shot)
 {
   for ch in 0 1 2 3; do
     printf '0.0 b%x 53 %d\n0.0 b%x 52 %d\n0.0 b%x 7 %d\n0.0 b%x 10 %d\n' \
@@ -76,5 +67,4 @@ else
   fail "no snapshot"
 fi
 
-[ $failures -eq 0 ] && echo "assets end-to-end: all checks passed"
-exit $((failures > 0))
+finish "assets end-to-end: all checks passed"

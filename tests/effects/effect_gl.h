@@ -1,9 +1,10 @@
 // GL helpers for effect pixel tests: a bound test texture, the matrix state
-// an effect must leave as found, and lit-pixel counting.
+// an effect must leave as found, and lit-pixel counting and bounding.
 #pragma once
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -112,6 +113,30 @@ inline int countLit(const std::vector<Rgba> &pixels)
     for (const Rgba &p : pixels)
         count += lit(p) ? 1 : 0;
     return count;
+}
+
+// The lit pixels of a frame: how many, and the box around them (min above max
+// when none is lit).
+struct LitArea {
+    int count;
+    int minX, minY, maxX, maxY;
+};
+
+inline LitArea litArea(const std::vector<Rgba> &pixels, int width, int height)
+{
+    LitArea area{0, width, height, -1, -1};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (!lit(pixelAt(pixels, width, x, y)))
+                continue;
+            ++area.count;
+            area.minX = std::min(area.minX, x);
+            area.maxX = std::max(area.maxX, x);
+            area.minY = std::min(area.minY, y);
+            area.maxY = std::max(area.maxY, y);
+        }
+    }
+    return area;
 }
 
 }  // namespace morux_test

@@ -12,32 +12,10 @@ using namespace morux_test;
 constexpr int kWidth = 256;
 constexpr int kHeight = 256;
 
-struct LitBox {
-    int count = 0;
-    int minX = kWidth, minY = kHeight, maxX = -1, maxY = -1;
-};
-
-LitBox litBox(const std::vector<Rgba> &pixels)
-{
-    LitBox box;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            if (!lit(pixelAt(pixels, kWidth, x, y)))
-                continue;
-            ++box.count;
-            box.minX = std::min(box.minX, x);
-            box.maxX = std::max(box.maxX, x);
-            box.minY = std::min(box.minY, y);
-            box.maxY = std::max(box.maxY, y);
-        }
-    }
-    return box;
-}
-
 class FlickerPixels : public testing::Test {
 protected:
     // One frame of channel 0 at the given time and values.
-    LitBox frame(float time, int x, int y)
+    LitArea frame(float time, int x, int y)
     {
         startFrame(kWidth, kHeight);
         bindTestTexture(false);
@@ -45,7 +23,7 @@ protected:
         track.setEvents({controlChange(0, 102, x), controlChange(0, 103, y)});
         flicker.sim(&track.cd);
         flicker.draw(&track.cd);
-        return litBox(readBackBuffer(kWidth, kHeight));
+        return litArea(readBackBuffer(kWidth, kHeight), kWidth, kHeight);
     }
 
     EffectLibrary flicker{"flicker"};
@@ -55,7 +33,7 @@ protected:
 TEST_F(FlickerPixels, HalfwayThroughTheBeatTheQuadCoversTheCentralHalf)
 {
     ASSERT_TRUE(flicker.bound());
-    const LitBox box = frame(0.25f, 127, 127);  // 120 BPM: phase 0.5
+    const LitArea box = frame(0.25f, 127, 127);  // 120 BPM: phase 0.5
     EXPECT_NEAR(box.minX, kWidth / 4, 1);
     EXPECT_NEAR(box.maxX, 3 * kWidth / 4 - 1, 1);
     EXPECT_NEAR(box.minY, kHeight / 4, 1);
@@ -67,7 +45,7 @@ TEST_F(FlickerPixels, AxesScaleIndependently)
 {
     ASSERT_TRUE(flicker.bound());
     // Near the end of the cycle: full width, about half the height at 64.
-    const LitBox box = frame(0.4999f, 127, 64);
+    const LitArea box = frame(0.4999f, 127, 64);
     EXPECT_LE(box.minX, 1);
     EXPECT_GE(box.maxX, kWidth - 2);
     EXPECT_NEAR(box.maxY - box.minY + 1, kHeight * 64 / 127, 2);
@@ -121,7 +99,7 @@ TEST_F(FlickerPixels, DrawBeforeTheFirstSimUsesTheFullScale)
     startFrame(kWidth, kHeight);
     bindTestTexture(false);
     flicker.draw(&track.cd);
-    const LitBox box = litBox(readBackBuffer(kWidth, kHeight));
+    const LitArea box = litArea(readBackBuffer(kWidth, kHeight), kWidth, kHeight);
     EXPECT_EQ(box.count, kWidth * kHeight);
 }
 

@@ -8,28 +8,6 @@ namespace {
 
 using namespace morux_test;
 
-struct LitArea {
-    int count = 0;
-    int minX = kFrameWidth, minY = kFrameHeight, maxX = -1, maxY = -1;
-};
-
-LitArea litArea(const std::vector<Rgba> &pixels)
-{
-    LitArea area;
-    for (int y = 0; y < kFrameHeight; ++y) {
-        for (int x = 0; x < kFrameWidth; ++x) {
-            if (!lit(pixelAt(pixels, kFrameWidth, x, y)))
-                continue;
-            ++area.count;
-            area.minX = std::min(area.minX, x);
-            area.maxX = std::max(area.maxX, x);
-            area.minY = std::min(area.minY, y);
-            area.maxY = std::max(area.maxY, y);
-        }
-    }
-    return area;
-}
-
 class PostersPixels : public testing::Test {
 protected:
     EffectLibrary effect{"posters"};
@@ -39,7 +17,8 @@ protected:
 TEST_F(PostersPixels, AfterInitThePosterCoversExactlyTheLowerLeftQuarter)
 {
     ASSERT_TRUE(effect.bound());
-    const LitArea area = litArea(trackFrame(effect, track, Texture::White, Step::DrawOnly));
+    const LitArea area =
+        litArea(trackFrame(effect, track, Texture::White, Step::DrawOnly), kFrameWidth, kFrameHeight);
     EXPECT_EQ(area.minX, 0);
     EXPECT_EQ(area.minY, 0);
     EXPECT_EQ(area.maxX, kFrameWidth / 2 - 1);
@@ -66,7 +45,7 @@ TEST_F(PostersPixels, LayoutAndScaleValuesPlaceAndSizeThePoster)
         SCOPED_TRACE(c.what);
         track.setEvents({controlChange(0, 102, c.layoutX), controlChange(0, 103, c.layoutY),
                          controlChange(0, 104, c.scaleX), controlChange(0, 105, c.scaleY)});
-        const LitArea area = litArea(trackFrame(effect, track, Texture::White));
+        const LitArea area = litArea(trackFrame(effect, track, Texture::White), kFrameWidth, kFrameHeight);
         EXPECT_EQ(area.count, c.count);
         EXPECT_EQ(area.minX, c.minX);
         EXPECT_EQ(area.minY, c.minY);

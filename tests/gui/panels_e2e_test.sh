@@ -60,17 +60,10 @@ fi
 with_xvfb=$1
 stage=$2
 make_fixture=$3
-work=$(mktemp -d /tmp/morux-panels-e2e-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../support/e2e_lib.sh"
+e2e_begin panels-e2e
 
-dir=$work/run
-mkdir -p "$dir/res"
-ln -s "$stage/morux" "$dir/morux"
-ln -s "$stage/morulib" "$dir/morulib"
-echo res >"$dir/resource.txt"
-"$make_fixture" "$dir/res" || fail "fixture"
+dir=$(fixture_stage_dir run "$make_fixture") || { echo "FAIL: fixture"; exit 1; }
 
 timeout 90 "$with_xvfb" 1024x768 "$0" --inside "$dir"
 rc=$?
@@ -88,5 +81,5 @@ grep -Eq ' b[0-9a-f] 7 ' <(grep -v ' b2 7 ' "$record") && fail "controller 7 on 
 [ "$(awk '$3 == 8 && $4 == 127 { print $2 }' "$record" | head -16 | tr '\n' ' ')" = \
   "b0 b1 b2 b3 b4 b5 b6 b7 b8 b9 ba bb bc bd be bf " ] || fail "crossfade: $(grep -c ' 8 127$' "$record") messages"
 
-if [ $failures -eq 0 ]; then echo "all panel end-to-end checks passed"; else cat "$record"; fi
-exit $((failures > 0))
+[ $failures -eq 0 ] || cat "$record"
+finish "all panel end-to-end checks passed"

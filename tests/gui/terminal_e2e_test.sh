@@ -8,21 +8,8 @@ set -u
 with_xvfb=$1
 stage=$2
 make_fixture=$3
-work=$(mktemp -d /tmp/morux-gui-e2e-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# A working directory with the staged program and libraries and a fixture resource folder.
-fresh_dir() {
-  local dir="$work/$1" width=$2 height=$3
-  mkdir -p "$dir/res"
-  ln -s "$stage/morux" "$dir/morux"
-  ln -s "$stage/morulib" "$dir/morulib"
-  echo res >"$dir/resource.txt"
-  "$make_fixture" "$dir/res" "$width" "$height" || fail "fixture $1"
-  echo "$dir"
-}
+. "$(dirname "$0")/../support/e2e_lib.sh"
+e2e_begin gui-e2e
 
 # Lit (1) or dark (0) at window pixel (x, y), y counted from the bottom.
 lit_at() {
@@ -32,7 +19,7 @@ lit_at() {
 
 for size in 1024x768 1920x1080; do
   w=${size%x*}; h=${size#*x}
-  dir=$(fresh_dir "run$size" "$w" "$h")
+  dir=$(fixture_stage_dir "run$size" "$make_fixture" "$w" "$h") || { fail "fixture run$size"; continue; }
   printf '# channel 2, controller 7, value 100\n0.0 b2 7 100\n' >"$dir/script.txt"
   (cd "$dir" && MORUX_MIDI_SCRIPT=script.txt timeout 60 "$with_xvfb" "$size" ./morux --frames 8 --snapshot shot.png \
     >out.txt 2>err.txt)
@@ -46,19 +33,18 @@ for size in 1024x768 1920x1080; do
 done
 
 # No control surface files but the font: the program runs.
-dir=$(fresh_dir nogui 1024 768)
+dir=$(fixture_stage_dir nogui "$make_fixture" 1024 768) || fail "fixture nogui"
 rm "$dir/res/gui1024x768.lay" "$dir/res/term.lay" "$dir/res/term.rgb"
 (cd "$dir" && timeout 60 "$with_xvfb" 1024x768 ./morux --frames 3 >out.txt 2>err.txt)
 rc=$?
 [ $rc -eq 0 ] || fail "without gui files: exit status $rc: $(cat "$dir/err.txt")"
 
 # The terminal is placed but its skin is missing: the image reader ends the program.
-dir=$(fresh_dir noskin 1024 768)
+dir=$(fixture_stage_dir noskin "$make_fixture" 1024 768) || fail "fixture noskin"
 rm "$dir/res/term.rgb"
 (cd "$dir" && timeout 60 "$with_xvfb" 1024x768 ./morux --frames 3 >out.txt 2>err.txt)
 rc=$?
 [ $rc -eq 1 ] || fail "missing skin: exit status $rc"
 grep -q "res/term.rgb" "$dir/err.txt" || fail "missing skin: path not reported"
 
-[ $failures -eq 0 ] && echo "all gui end-to-end checks passed"
-exit $((failures > 0))
+finish "all gui end-to-end checks passed"

@@ -7,10 +7,8 @@
 set -u
 with_xvfb=$1
 stage=$2
-work=$(mktemp -d /tmp/morux-midi-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../support/e2e_lib.sh"
+e2e_begin midi
 
 for need in morux resource.txt resources/ascii.rgb morulib/midiport.so morulib/imagefeed.so effect_bank000/subbank00/flicker.so; do
   [ -e "$stage/$need" ] || { echo "FAIL: $stage/$need is not built"; exit 1; }
@@ -78,5 +76,4 @@ run_morux "$dir" || fail "silent run: exit status $?"
 read -r r g b < <(centre_pixel "$dir")
 [ "${r:-255}" -le 60 ] || fail "silent track drawn: centre is $r $g $b"
 
-[ $failures -eq 0 ] && echo "midi script end-to-end: all passed"
-exit $((failures > 0))
+finish "midi script end-to-end: all passed"

@@ -7,28 +7,33 @@
 # centre of the output.
 #   bad_bank_e2e.sh WITH_XVFB STAGE_DIR
 set -u
-with_xvfb=$1
-stage=$2
+with_xvfb=$(realpath "$1")
+stage=$(realpath "$2")
 work=$(mktemp -d /tmp/morux-badbank-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 flicker=$stage/effect_bank000/subbank00/flicker.so
-movie=$(find "$stage/texture_bank000" -name '*.mp4' | sort | head -1)
-for need in morux resource.txt resources morulib/midiport.so morulib/imagefeed.so morulib/moviefeed.so "$flicker" "$movie"; do
-  [ -e "$stage/$need" ] || [ -e "$need" ] || { echo "FAIL: $need is not built"; exit 1; }
+for need in morux resource.txt resources morulib/midiport.so morulib/imagefeed.so morulib/moviefeed.so \
+            effect_bank000/subbank00/flicker.so; do
+  [ -e "$stage/$need" ] || { echo "FAIL: $stage/$need is not built"; exit 1; }
 done
+movie=$work/good.mp4
+ffmpeg -nostdin -v error -f lavfi -i testsrc=s=64x64:r=10:d=1 -pix_fmt yuv420p "$movie" ||
+  { echo "FAIL: ffmpeg cannot make the test movie"; exit 1; }
 for entry in morux resource.txt resources morulib effect_data; do
   [ -e "$stage/$entry" ] && ln -s "$stage/$entry" "$work/$entry"
 done
 
 long63=$(printf 'n%.0s' $(seq 1 70))          # over the listing's 63 characters
 long31=$(printf 'm%.0s' $(seq 1 36))          # over a picture name's 31 characters
-fx=$work/effect_bank000/subbank00
-imgs=$work/texture_bank000/subbank00/imgs
-movs=$work/texture_bank000/subbank01/movs
-mkdir -p "$fx" "$imgs" "$movs" "$work/effect_bank000/subbank01" "$work/texture_bank000/subbank02/imgs"
+# Folders relative to the working directory, as the program names them.
+fx=effect_bank000/subbank00
+imgs=texture_bank000/subbank00/imgs
+movs=texture_bank000/subbank01/movs
+cd "$work" || exit 1
+mkdir -p "$fx" "$imgs" "$movs" effect_bank000/subbank01 texture_bank000/subbank02/imgs
 
 # Effects: every bad entry sorts before the good copy, which must still get slot 0.
 : >"$fx/a_empty.so"
@@ -37,7 +42,7 @@ head -c 2000 "$flicker" >"$fx/c_truncated.so"
 mkdir "$fx/d_folder.so"
 cp "$flicker" "$fx/${long63}.so"
 cp "$flicker" "$fx/zz_flicker.so"
-ln -s "$flicker" "$work/effect_bank000/subbank01/flicker.so"
+ln -s "$flicker" effect_bank000/subbank01/flicker.so
 
 # Pictures: bad entries before a good one, which must take slot 0.
 convert -size 64x64 xc:'#ff0000' -depth 8 "sgi:$work/red.rgb"
@@ -49,14 +54,15 @@ cp "$movie" "$imgs/e_movie.rgb"
 cp "$work/red.rgb" "$imgs/${long31}.rgb"
 cp "$work/red.rgb" "$imgs/${long63}.rgb"
 cp "$work/red.rgb" "$imgs/zz_good.rgb"
-cp "$work/red.rgb" "$work/texture_bank000/subbank02/imgs/red.rgb"
+cp "$work/red.rgb" texture_bank000/subbank02/imgs/red.rgb
 
-# Movies: bad entries only; the sub-bank's slots stay free.
+# Movies: bad entries before a good one, which must take the sub-bank's first slot, 8.
 : >"$movs/a_empty.mp4"
 head -c 3000 "$movie" >"$movs/b_truncated.mp4"
 head -c 5000 /dev/urandom >"$movs/c_garbage.mp4"
 mkdir "$movs/d_folder.mp4"
 cp "$work/red.rgb" "$movs/e_picture.mp4"
+cp "$movie" "$movs/zz_good.mp4"
 
 printf '%s\n' '0 b3 52 8' '0 b3 53 16' '0 b3 22 1' '0 b3 23 3' '0.05 b3 7 127' >"$work/script.txt"
 (cd "$work" && MORUX_MIDI_SCRIPT=script.txt timeout 120 "$with_xvfb" 1024x768 ./morux --frames 30 --snapshot shot.png \
@@ -71,6 +77,7 @@ for name in a_empty.so b_garbage.so c_truncated.so d_folder.so; do
   grep -qxF "moruEffect::LoadLibrary $fx/$name" "$all" || fail "no load line for $name"
   grep -A3 -F "moruEffect::LoadLibrary $fx/$name" "$all" | grep -qx "Loading effect -------- 0" ||
     fail "$name not reported as an empty slot 0"
+  grep -qF "$fx/$name: " "$work/err.txt" || fail "no reason given for $name"
 done
 grep -qx "Loading effect zz_flicker 0" "$all" || fail "the good effect after the bad ones is not in slot 0"
 grep -qx "Loading effect flicker 8" "$all" || fail "flicker not in slot 8"
@@ -83,6 +90,7 @@ done
 grep -F "$long31" "$all" | grep -q "skipped" || fail "no message for the picture name over 31 characters"
 movie_errors=$(grep -cx "Error Reading movie file" "$all")
 [ "$movie_errors" -eq 5 ] || fail "$movie_errors movie rejections, not 5"
+grep -qx "numMovies 8 imgs" "$all" || fail "the good movie after the bad ones is not in slot 8"
 
 # The show plays: red in the centre of the output region.
 [ -s "$work/shot.png" ] || fail "no snapshot"

@@ -6,30 +6,27 @@ set -u
 with_xvfb=$1
 stage=$2
 ffmpeg=$3
-work=$(mktemp -d /tmp/morux-movie-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/../support/e2e_lib.sh"
+e2e_begin movie
+# Every failure here ends the test: each step needs the one before.
+stop() { fail "$@"; finish ""; }
 
 # A private working directory: the staged folders, with a texture bank that
 # holds one movie, top half (200, 40, 10), bottom half (30, 180, 90).
-for entry in "$stage"/*; do
-  name=$(basename "$entry")
-  [ "$name" = texture_bank000 ] || ln -s "$entry" "$work/$name"
-done
-movs=$work/texture_bank000/subbank00/movs
+dir=$(fresh_stage_dir run texture_bank000)
+movs=$dir/texture_bank000/subbank00/movs
 mkdir -p "$movs"
 "$ffmpeg" -nostdin -v error -filter_complex \
   "color=c=0xC8280A:s=320x120:r=10:d=3[top];color=c=0x1EB45A:s=320x120:r=10:d=3[bottom];[top][bottom]vstack" \
-  -c:v ffv1 -pix_fmt bgr0 "$movs/halves.mkv" || fail "ffmpeg cannot make the movie"
+  -c:v ffv1 -pix_fmt bgr0 "$movs/halves.mkv" || stop "ffmpeg cannot make the movie"
 
 # flicker's effect slot is its place among the effects of sub-bank 00 in byte order.
 flicker=$(cd "$stage/effect_bank000/subbank00" && ls -- *.so | LC_ALL=C sort | grep -nx 'flicker.so' | cut -d: -f1)
-[ -n "$flicker" ] || fail "flicker is not staged"
+[ -n "$flicker" ] || stop "flicker is not staged"
 
 # Slot 0 is the feedback texture (screenfeed), so the movie is slot 1. A slow
 # tempo (bpm 4, a 15 s cycle) keeps flicker's quad growing through the run.
-cat >"$work/script.txt" <<SCRIPT
+cat >"$dir/script.txt" <<SCRIPT
 0 b0 22 1
 0 b0 23 1
 0 b0 53 1
@@ -37,23 +34,23 @@ cat >"$work/script.txt" <<SCRIPT
 0 b0 7 127
 SCRIPT
 
-(cd "$work" && MORUX_MIDI_SCRIPT="$work/script.txt" timeout 120 "$with_xvfb" 1024x768 \
-  ./morux --frames 60 --snapshot shot.png >out.txt 2>err.txt) || fail "morux failed: $(tail -5 "$work/err.txt")"
-grep -q "Loading FFmpeg Movie file ..  .*/movs/halves.mkv$" "$work/out.txt" ||
-  fail "the movie was not loaded: $(grep -i movie "$work/out.txt")"
-grep -q "Error Reading movie file" "$work/out.txt" && fail "the movie was rejected"
+(cd "$dir" && MORUX_MIDI_SCRIPT="$dir/script.txt" timeout 120 "$with_xvfb" 1024x768 \
+  ./morux --frames 60 --snapshot shot.png >out.txt 2>err.txt) || stop "morux failed: $(tail -5 "$dir/err.txt")"
+grep -q "Loading FFmpeg Movie file ..  .*/movs/halves.mkv$" "$dir/out.txt" ||
+  stop "the movie was not loaded: $(grep -i movie "$dir/out.txt")"
+grep -q "Error Reading movie file" "$dir/out.txt" && stop "the movie was rejected"
 
 # Count the pixels of each half inside the render region (the first region of
 # the screen layout, in GL window coordinates) and their mean row from the top.
-resources=$(awk '{ print $1; exit }' "$work/resource.txt")
-read -r _ rx ry rw rh < <(grep -m1 '^MORU_REND' "$work/$resources/screen1024x768.lay")
-read -r top top_row bottom bottom_row < <(convert "$work/shot.png" -depth 8 txt:- |
+resources=$(awk '{ print $1; exit }' "$dir/resource.txt")
+read -r _ rx ry rw rh < <(grep -m1 '^MORU_REND' "$dir/$resources/screen1024x768.lay")
+read -r top top_row bottom bottom_row < <(convert "$dir/shot.png" -depth 8 txt:- |
   awk -F'[,:]' -v x0="$rx" -v x1="$((rx + rw))" -v y0="$((768 - ry - rh))" -v y1="$((768 - ry))" '
   $1 < x0 || $1 >= x1 || $2 < y0 || $2 >= y1 { next }
   /#C8280A/ { t++; ty += $2 }
   /#1EB45A/ { b++; by += $2 }
   END { printf "%d %f %d %f\n", t, t ? ty / t : 0, b, b ? by / b : 0 }')
 echo "top half: $top pixels, mean row $top_row; bottom half: $bottom pixels, mean row $bottom_row"
-[ "$top" -ge 100 ] && [ "$bottom" -ge 100 ] || fail "the movie's picture is not in the render region"
-awk -v t="$top_row" -v b="$bottom_row" 'BEGIN { exit !(t < b) }' || fail "the movie's picture is upside down"
-echo "PASS"
+[ "$top" -ge 100 ] && [ "$bottom" -ge 100 ] || stop "the movie's picture is not in the render region"
+awk -v t="$top_row" -v b="$bottom_row" 'BEGIN { exit !(t < b) }' || stop "the movie's picture is upside down"
+finish "PASS"

@@ -4,25 +4,12 @@
 set -u
 with_xvfb=$1
 stage=$2
-work=$(mktemp -d /tmp/morux-startup-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# A private working directory holding links to the staged folders.
-fresh_dir() {
-  local dir="$work/$1"
-  mkdir -p "$dir"
-  for entry in "$stage"/*; do ln -s "$entry" "$dir/$(basename "$entry")"; done
-  echo "$dir"
-}
-
-png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print ($1*16777216+$2*65536+$3*256+$4) "x" ($5*16777216+$6*65536+$7*256+$8)}'; }
+. "$(dirname "$0")/../support/e2e_lib.sh"
+e2e_begin startup
 
 # Normal start: start-up lines, oglext.lst, --frames and --snapshot.
 for size in 1024x768 1280x720; do
-  dir=$(fresh_dir "run$size")
+  dir=$(fresh_stage_dir "run$size")
   (cd "$dir" && timeout 60 "$with_xvfb" "$size" ./morux --frames 5 --snapshot shot.png >out.txt 2>err.txt)
   rc=$?
   [ $rc -eq 0 ] || fail "$size: exit status $rc: $(cat "$dir/err.txt")"
@@ -37,14 +24,14 @@ for size in 1024x768 1280x720; do
 done
 
 # No screen layout for the resolution: the message and status 1.
-dir=$(fresh_dir nolayout)
+dir=$(fresh_stage_dir nolayout)
 (cd "$dir" && timeout 60 "$with_xvfb" 800x600 ./morux --frames 5 >out.txt 2>&1)
 rc=$?
 [ $rc -eq 1 ] || fail "missing layout: exit status $rc"
 grep -qx "Couldn't Find Moru Screen Resolution" "$dir/out.txt" || fail "missing layout: no message"
 
 # No resource.txt: a clear message naming the file and status 1.
-dir=$(fresh_dir nores)
+dir=$(fresh_stage_dir nores)
 rm "$dir/resource.txt"
 (cd "$dir" && timeout 60 "$with_xvfb" 1024x768 ./morux --frames 5 >out.txt 2>err.txt)
 rc=$?
@@ -52,7 +39,7 @@ rc=$?
 grep -q "resource.txt" "$dir/err.txt" || fail "missing resource.txt: message does not name the file"
 
 # Esc ends the process with status 0.
-dir=$(fresh_dir esc)
+dir=$(fresh_stage_dir esc)
 (cd "$dir" && timeout 60 "$with_xvfb" 1024x768 bash -c '
   ./morux >out.txt 2>&1 & pid=$!
   for i in $(seq 1 100); do
@@ -65,5 +52,4 @@ dir=$(fresh_dir esc)
 rc=$?
 [ $rc -eq 0 ] || fail "Esc: exit status $rc"
 
-if [ $failures -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
-echo "startup: all cases passed"
+finish "startup: all cases passed"

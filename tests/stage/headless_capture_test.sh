@@ -47,6 +47,11 @@ check "a frame is not blank (grey spread $spread)" awk -v s="$spread" 'BEGIN { e
 moved=$(compare -metric AE -fuzz 5% "$tmp_root/a.png" "$tmp_root/b.png" null: 2>&1 || true)
 check "the picture moves between 1.5 s and 3.5 s (changed pixels: $moved)" [ "${moved%% *}" -gt 5000 ]
 
+unreachable=$(DISPLAY=:99.7 MORUX_SHOW="$tmp_root/show.txt" MORUX_CAPTURE_SECONDS=1 MORUX_CAPTURE_DIR="$tmp_root/again" \
+                "$source_dir/scripts/play.sh" "$tmp_root/stage" 2>&1)
+check "a display that cannot be opened is said so" contains "$unreachable" "no display available (cannot open DISPLAY=:99.7)"
+check "and the show is captured all the same" [ -s "$tmp_root/again/show.mp4" ]
+
 status=0
 plain=$(cd "$tmp_root" && "$with_xvfb" 1024x768 "$source_dir/scripts/play.sh" "$tmp_root/stage" --plain --frames 3 2>&1) \
   || status=$?

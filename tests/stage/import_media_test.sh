@@ -9,8 +9,8 @@ stage=$2
 with_xvfb=$3
 . "$(dirname "$0")/test_lib.sh"
 
-src="$tmp_root/src"
-wd="$tmp_root/wd"
+src="$tmp_root/my media"
+wd="$tmp_root/work dir"
 mkdir -p "$src" "$wd/texture_bank000/subbank00/imgs" "$wd/texture_bank000/subbank02/movs"
 touch "$wd/texture_bank000/subbank00/imgs/kept.rgb" "$wd/texture_bank000/subbank02/movs/kept.mp4"
 
@@ -56,7 +56,7 @@ check "a folder is reported as skipped" contains "$out" "skipping folder.png: no
 check "slots are listed in the order morux fills them" contains "$out" "slot 12: texture_bank000/subbank01/imgs/_p4.rgb"
 check "the last slot of sub-bank 03" contains "$out" "slot 26: texture_bank000/subbank03/imgs/p7.rgb"
 check "a file name is never run" [ ! -e "$tmp_root/injected" ] 
-check "no temporary file is left" [ -z "$(find "$bank" -name '.import-*')" ]
+check "no hidden file is left in the bank" [ -z "$(find "$bank" -name ".*")" ]
 
 sgi_ok=1
 for file in "$bank"/subbank0[13]/imgs/*.rgb; do

@@ -1,0 +1,65 @@
+# Sourced by the end-to-end scripts of the staged program:
+#   . "$(dirname "$0")/../support/e2e_lib.sh"
+#   e2e_begin NAME        a scratch folder $work (/tmp/morux-NAME-*), removed on
+#                         exit, and a failure count of 0
+#   fail TEXT...          prints "FAIL: TEXT" and counts it
+#   fresh_stage_dir NAME [SKIP...]
+#                         $work/NAME with a link to every entry of $stage except
+#                         those whose names match a SKIP pattern; prints the path
+#   fixture_stage_dir NAME MAKE_FIXTURE [ARGS...]
+#                         $work/NAME with the staged program and libraries and
+#                         a resource folder res written by MAKE_FIXTURE res ARGS;
+#                         prints the path, fails (status 1) when the fixture does
+#   png_size FILE         WIDTHxHEIGHT from the PNG header
+#   finish TEXT           prints TEXT and exits 0 when nothing failed, else
+#                         prints the count and exits 1
+
+e2e_begin() {
+  work=$(mktemp -d "/tmp/morux-$1-XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  failures=0
+}
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+fresh_stage_dir() {
+  local dir="$work/$1" entry name pattern
+  shift
+  mkdir -p "$dir"
+  for entry in "$stage"/*; do
+    name=$(basename "$entry")
+    for pattern in "$@"; do
+      # shellcheck disable=SC2254 # the skip patterns are globs
+      case $name in $pattern) continue 2 ;; esac
+    done
+    ln -s "$entry" "$dir/$name"
+  done
+  echo "$dir"
+}
+
+fixture_stage_dir() {
+  local dir="$work/$1" make_fixture=$2
+  shift 2
+  mkdir -p "$dir/res"
+  ln -s "$stage/morux" "$dir/morux"
+  ln -s "$stage/morulib" "$dir/morulib"
+  echo res >"$dir/resource.txt"
+  "$make_fixture" "$dir/res" "$@" >&2 || return 1
+  echo "$dir"
+}
+
+png_size() {
+  od -An -tu1 -j16 -N8 "$1" | awk '{print ($1*16777216+$2*65536+$3*256+$4) "x" ($5*16777216+$6*65536+$7*256+$8)}'
+}
+
+finish() {
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures failure(s)"
+    exit 1
+  fi
+  echo "$1"
+  exit 0
+}
