@@ -36,8 +36,19 @@ if [ $plain -eq 0 ]; then
   fi
 fi
 
+# The show plays the feedback picture: Insert turns the feedback copy on once
+# the window is up (keys are the only way to set it).
+feedback_on_when_up() {
+  for _ in $(seq 600); do
+    xdotool search --name "^Moru" >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  xdotool key Insert >/dev/null 2>&1 || true
+}
+
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   cd -- "$stage"
+  [ -z "${MORUX_MIDI_SCRIPT:-}" ] || feedback_on_when_up &
   exec ./morux "$@"
 fi
 
@@ -105,6 +116,7 @@ if [ "${MORUX_CAPTURE_VIEW:-output}" = output ]; then
   regions=$(grep -c '^MORU_REND' "$stage/$resources/screen$size.lay" || true)
   for ((step = 1; step < regions; ++step)); do xdotool key F12 >/dev/null 2>&1 || true; done
 fi
+[ -z "${MORUX_MIDI_SCRIPT:-}" ] || feedback_on_when_up
 ffmpeg -v error -y -f x11grab -draw_mouse 0 -video_size "$size" -framerate 25 -i "$DISPLAY" \
   -t "$seconds" -c:v libx264 -preset veryfast -pix_fmt yuv420p -movflags +faststart \
   "$capture/show.mp4"
