@@ -81,7 +81,7 @@ run_morux() {
     MORUX_MIDI_SCRIPT=$script SWAP_CLOCK_WARMUP=$warmup LD_PRELOAD=$bench/swap_clock.so \
       "$stage/morux" --frames $((warmup + count + 1)) >morux.log 2>morux.err &
     local pid=$!
-    timeout 60 xdotool search --sync --name '^Moru' >/dev/null && xdotool key F12
+    timeout 60 xdotool search --sync --onlyvisible --name '^Moru' windowfocus --sync key F12 >/dev/null
     wait $pid
   )
   grep '^swap_clock' "$dir/morux.err"
@@ -114,12 +114,21 @@ for s in 00 01 02; do mkdir -p "$frames_dir/texture_bank000/subbank$s/imgs"; don
   "$frames_dir"/texture_bank000/subbank01/imgs/p{1..8}.rgb "$frames_dir/texture_bank000/subbank02/imgs/p1.rgb"
 write_track_script "$frames_dir/script.txt" 16
 ref_fps=() ref_cpu=() mx_fps=() mx_cpu=()
-for ((r = 0; r < runs; ++r)); do
+# The two sides take turns going first, so that a change of the machine's
+# load does not always fall on the same side.
+measure_reference() {
+  local line
   line=$(run_reference)
   renderer=$(sed -n 's/^reference_quads: GL renderer //p' <<<"$line")
   ref_fps+=("$(field fps "$line")") ref_cpu+=("$(field cpu_ms_per_frame "$line")")
+}
+measure_morux() {
+  local line
   line=$(run_morux "$frames_dir" "$frames" "$frames_dir/script.txt")
   mx_fps+=("$(field fps "$line")") mx_cpu+=("$(field cpu_ms_per_frame "$line")")
+}
+for ((r = 0; r < runs; ++r)); do
+  if ((r % 2 == 0)); then measure_reference; measure_morux; else measure_morux; measure_reference; fi
   echo "   run $((r + 1)): reference ${ref_fps[-1]} fps ${ref_cpu[-1]} CPU ms/frame, morux ${mx_fps[-1]} fps ${mx_cpu[-1]} CPU ms/frame (load $(load))"
 done
 a=$(printf '%s\n' "${mx_fps[@]}" | best) b=$(printf '%s\n' "${ref_fps[@]}" | best)
@@ -140,11 +149,18 @@ for m in 1 2 3 4; do ln -s "$work/clip.mp4" "$movies_dir/texture_bank000/subbank
 write_track_script "$movies_dir/script.txt" 4
 cp "$movies_dir/script.txt" "$stills_dir/"
 st_fps=() st_cpu=() mv_fps=() mv_cpu=()
-for ((r = 0; r < runs; ++r)); do
+measure_stills() {
+  local line
   line=$(run_morux "$stills_dir" "$frames" "$stills_dir/script.txt")
   st_fps+=("$(field fps "$line")") st_cpu+=("$(field cpu_ms_per_frame "$line")")
+}
+measure_movies() {
+  local line
   line=$(run_morux "$movies_dir" "$frames" "$movies_dir/script.txt")
   mv_fps+=("$(field fps "$line")") mv_cpu+=("$(field cpu_ms_per_frame "$line")")
+}
+for ((r = 0; r < runs; ++r)); do
+  if ((r % 2 == 0)); then measure_stills; measure_movies; else measure_movies; measure_stills; fi
   echo "   run $((r + 1)): stills ${st_fps[-1]} fps ${st_cpu[-1]} CPU ms/frame, movies ${mv_fps[-1]} fps ${mv_cpu[-1]} CPU ms/frame (load $(load))"
 done
 a=$(printf '%s\n' "${mv_fps[@]}" | best) b=$(printf '%s\n' "${st_fps[@]}" | best)

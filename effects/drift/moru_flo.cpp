@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plane_grid.h"
+
 moruFlo::moruFlo(int columns, int rows)
     : flw_(columns), flh_(rows), wn_(columns * rows), gradw_(2 * columns), gradh_(2 * rows),
       grad_(static_cast<size_t>(2 * gradw_ * gradh_)), flofld_(static_cast<size_t>(2 * wn_)),
@@ -31,28 +33,15 @@ void moruFlo::init()
     dra_ = 0.0f;
 
     const float halfWidth = 1.3f * 2.0f;
-    const float uStep = 1.0f / static_cast<float>(flw_);
-    const float vStep = 1.0f / static_cast<float>(flh_);
-    const float xStep = 2.0f * halfWidth / static_cast<float>(flw_);
-    const float yStep = 4.0f / static_cast<float>(flh_);
-    float v = 0.0f;
-    float y = -2.0f;
-    for (int i = 0; i < flh_; ++i) {
-        float u = 0.0f;
-        float x = -halfWidth;
-        for (int j = 0; j < flw_; ++j) {
-            const size_t k = static_cast<size_t>(i * flw_ + j);
-            T_[2 * k] = u;
-            T_[2 * k + 1] = v;
-            V_[3 * k] = x;
-            V_[3 * k + 1] = y;
-            V_[3 * k + 2] = 0.0f;
-            u += uStep;
-            x += xStep;
-        }
-        v += vStep;
-        y += yStep;
-    }
+    const morux_effect::PlaneGridSteps steps = {
+        -halfWidth,
+        -2.0f,
+        2.0f * halfWidth / static_cast<float>(flw_),
+        4.0f / static_cast<float>(flh_),
+        1.0f / static_cast<float>(flw_),
+        1.0f / static_cast<float>(flh_),
+    };
+    morux_effect::fillPlaneGrid(flw_, flh_, steps, T_.data(), V_.data());
 }
 
 void moruFlo::setSeed(float size, float step)

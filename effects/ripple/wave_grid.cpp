@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "plane_grid.h"
+
 WaveGrid::WaveGrid(int columns, int rows)
     : baseCoords_(2 * static_cast<std::size_t>(columns) * rows),
       vertices_(3 * static_cast<std::size_t>(columns) * rows),
@@ -17,29 +19,15 @@ void WaveGrid::rebuild()
     dropColumn_ = 10;
     dropRow_ = 10;
     currentBuffer_ = 0;
-    // Each coordinate grows by its single-precision step once per column or row.
-    const float uStep = 1.0f / static_cast<float>(columns_ - 1);
-    const float vStep = 1.0f / static_cast<float>(rows_ - 1);
-    const float xStep = 2.0f / static_cast<float>(columns_ - 1);
-    const float yStep = 2.0f / static_cast<float>(rows_ - 1);
-    float v = 0.0f;
-    float y = -1.0f;
-    for (int i = 0; i < rows_; ++i) {
-        float u = 0.0f;
-        float x = -1.0f;
-        for (int j = 0; j < columns_; ++j) {
-            const int index = i * columns_ + j;
-            baseCoords_[2 * index] = u;
-            baseCoords_[2 * index + 1] = v;
-            vertices_[3 * index] = x;
-            vertices_[3 * index + 1] = y;
-            vertices_[3 * index + 2] = 0.0f;
-            u += uStep;
-            x += xStep;
-        }
-        v += vStep;
-        y += yStep;
-    }
+    const morux_effect::PlaneGridSteps steps = {
+        -1.0f,
+        -1.0f,
+        2.0f / static_cast<float>(columns_ - 1),
+        2.0f / static_cast<float>(rows_ - 1),
+        1.0f / static_cast<float>(columns_ - 1),
+        1.0f / static_cast<float>(rows_ - 1),
+    };
+    morux_effect::fillPlaneGrid(columns_, rows_, steps, baseCoords_.data(), vertices_.data());
 }
 
 void WaveGrid::setHeights(float *heights)

@@ -5,6 +5,7 @@
 #   generators_determinism_test.sh STAGE_DIR FONT_TTF MAKE_FONT MAKE_SCREEN_LAYOUTS MAKE_SKINS MAKE_DEMO_PICTURES
 set -u
 stage=$1 font_ttf=$2 make_font=$3 make_screen_layouts=$4 make_skins=$5 make_demo_pictures=$6
+# shellcheck source-path=SCRIPTDIR source=../support/e2e_lib.sh
 . "$(dirname "$0")/../support/e2e_lib.sh"
 e2e_begin assets-det
 

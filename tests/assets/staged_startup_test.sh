@@ -7,6 +7,7 @@
 set -u
 with_xvfb=$1
 stage=$2
+# shellcheck source-path=SCRIPTDIR source=../support/e2e_lib.sh
 . "$(dirname "$0")/../support/e2e_lib.sh"
 e2e_begin assets-e2e
 

@@ -50,10 +50,7 @@ TEST(TorusMesh, TextureStepsAreSwappedBetweenTubeAndRing)
 
 donut1::Record freshChannel()
 {
-    donut1::Record r{};
-    std::fill(std::begin(r.head.ParamVal), std::end(r.head.ParamVal), 63);
-    donut1::resetTail(r.tail);
-    return r;
+    return morux_test::recordAtValues63<donut1::Record>(donut1::resetTail);
 }
 
 TEST(Donut1Channel, ValuesSetTheirFractionsAtOnce)

@@ -127,10 +127,7 @@ TEST(MoruFlo, WithoutAnOrbitThePolesStandStill)
 
 drift::Record freshChannel()
 {
-    drift::Record r{};
-    std::fill(std::begin(r.head.ParamVal), std::end(r.head.ParamVal), 63);
-    drift::resetTail(r.tail);
-    return r;
+    return morux_test::recordAtValues63<drift::Record>(drift::resetTail);
 }
 
 TEST(DriftChannel, OffsetsCarryOverAtBothEnds)

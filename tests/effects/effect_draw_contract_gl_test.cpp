@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "mesh_folder.h"
@@ -20,6 +21,11 @@ struct ContractCase {
     int lastController;
     int valueBase;
 };
+
+void PrintTo(const ContractCase &c, std::ostream *out)
+{
+    *out << c.effect;
+}
 
 class DrawContract : public testing::TestWithParam<ContractCase> {
 protected:
@@ -43,17 +49,10 @@ TEST_P(DrawContract, MatrixStacksAndModeAreAsBeforeTheCall)
 {
     ASSERT_TRUE(effect.bound());
     moveEverything();
-    for (GLenum mode : {GL_MODELVIEW, GL_PROJECTION, GL_TEXTURE}) {
-        SCOPED_TRACE(mode);
-        startFrame(kFrameWidth, kFrameHeight);
-        setDistinctMatrices(mode);
-        const MatrixState before = captureMatrices();
+    expectMatricesKept(kFrameWidth, kFrameHeight, [this] {
         effect.sim(&track.cd);
         effect.draw(&track.cd);
-        EXPECT_TRUE(captureMatrices() == before);
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        popDistinctMatrices();
-    }
+    });
 }
 
 TEST_P(DrawContract, DrawingTwiceAfterOneSimGivesTheSamePixels)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <GL/gl.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
@@ -100,6 +101,24 @@ inline void popDistinctMatrices()
         glPopMatrix();
     }
     glMatrixMode(GL_MODELVIEW);
+}
+
+// Runs step (an effect's sim and draw, or its draw) once in each matrix mode,
+// with a distinct matrix on every stack, and expects the stacks and the mode
+// as they were and no GL error.
+template <typename Step>
+void expectMatricesKept(int width, int height, Step step)
+{
+    for (GLenum mode : {GL_MODELVIEW, GL_PROJECTION, GL_TEXTURE}) {
+        SCOPED_TRACE(mode);
+        startFrame(width, height);
+        setDistinctMatrices(mode);
+        const MatrixState before = captureMatrices();
+        step();
+        EXPECT_TRUE(captureMatrices() == before);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        popDistinctMatrices();
+    }
 }
 
 inline bool lit(const Rgba &p)

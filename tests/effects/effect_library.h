@@ -6,9 +6,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -131,6 +133,17 @@ struct TrackContext {
 inline int32_t controlChange(int channel, int controller, int value)
 {
     return moruPackMidi(0xB0 | channel, controller, value);
+}
+
+// A channel's record for the GL-free effect arithmetic: every value byte 63
+// and the tail as the effect's resetTail leaves it.
+template <typename Record>
+Record recordAtValues63(void (*resetTail)(decltype(Record::tail) &))
+{
+    Record r{};
+    std::fill(std::begin(r.head.ParamVal), std::end(r.head.ParamVal), 63);
+    resetTail(r.tail);
+    return r;
 }
 
 }  // namespace morux_test

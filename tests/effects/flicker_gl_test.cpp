@@ -79,18 +79,11 @@ TEST_F(FlickerPixels, ZeroTempoDrawsAsAtPhaseZero)
 TEST_F(FlickerPixels, MatrixStacksAndModeAreAsBeforeTheCall)
 {
     ASSERT_TRUE(flicker.bound());
-    for (GLenum mode : {GL_MODELVIEW, GL_PROJECTION, GL_TEXTURE}) {
-        SCOPED_TRACE(mode);
-        startFrame(kWidth, kHeight);
-        setDistinctMatrices(mode);
-        const MatrixState before = captureMatrices();
+    expectMatricesKept(kWidth, kHeight, [this] {
         track.cd.time = 0.25f;
         flicker.sim(&track.cd);
         flicker.draw(&track.cd);
-        EXPECT_TRUE(captureMatrices() == before);
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        popDistinctMatrices();
-    }
+    });
 }
 
 TEST_F(FlickerPixels, DrawBeforeTheFirstSimUsesTheFullScale)

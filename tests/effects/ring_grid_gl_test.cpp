@@ -52,16 +52,7 @@ TEST_P(RingGridPixels, MatrixStacksAndModeAreRestored)
 {
     ASSERT_TRUE(effect.bound());
     simMovingFrame(0.5f);
-    for (GLenum mode : {GL_MODELVIEW, GL_PROJECTION, GL_TEXTURE}) {
-        SCOPED_TRACE(mode);
-        startFrame(kWidth, kHeight);
-        setDistinctMatrices(mode);
-        const MatrixState before = captureMatrices();
-        effect.draw(&track.cd);
-        EXPECT_TRUE(captureMatrices() == before);
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        popDistinctMatrices();
-    }
+    expectMatricesKept(kWidth, kHeight, [this] { effect.draw(&track.cd); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, RingGridPixels, testing::Values("tube1", "swirl", "tube3d"));

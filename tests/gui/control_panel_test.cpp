@@ -13,9 +13,9 @@ namespace {
 
 using morux_test::Message;
 using morux_test::messagesOf;
+using morux_test::kPress;
+using morux_test::kRelease;
 using morux_test::record;
-
-constexpr int kPress = 0, kRelease = 1;
 constexpr int kEffectSlot = 1;
 
 PixelRect paramRect(int j) { return {64 * j, 896, 56, 32}; }

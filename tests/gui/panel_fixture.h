@@ -23,6 +23,8 @@
 namespace morux_test {
 
 constexpr int kPanelSide = 1024;
+// The state argument of a panel's mouse(button, state, x, y).
+constexpr int kPress = 0, kRelease = 1;
 const morux::PixelRect kPanelRect{0, 0, kPanelSide, kPanelSide};
 
 // One fractional layout record from a rectangle in pixels of the panel;

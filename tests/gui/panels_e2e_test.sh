@@ -60,6 +60,7 @@ fi
 with_xvfb=$1
 stage=$2
 make_fixture=$3
+# shellcheck source-path=SCRIPTDIR source=../support/e2e_lib.sh
 . "$(dirname "$0")/../support/e2e_lib.sh"
 e2e_begin panels-e2e
 

@@ -19,12 +19,12 @@
 namespace morux {
 namespace {
 
+using morux_test::kPress;
+using morux_test::kRelease;
 using morux_test::kScreenHeight;
 using morux_test::kScreenWidth;
 using morux_test::Message;
 using morux_test::SkinColour;
-
-constexpr int kPress = 0, kRelease = 1;
 
 // The fixture's pixel rectangles, as the track view's layout converted them.
 PixelRect keyRect(const Panel &panel, size_t key)

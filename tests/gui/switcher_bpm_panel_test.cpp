@@ -16,9 +16,9 @@ namespace {
 
 using morux_test::Message;
 using morux_test::messagesOf;
+using morux_test::kPress;
+using morux_test::kRelease;
 using morux_test::record;
-
-constexpr int kPress = 0, kRelease = 1;
 
 const PixelRect kSlider{64, 64, 256, 32};
 const PixelRect kButtonA{64, 128, 64, 64}, kButtonB{192, 128, 64, 64};

@@ -8,6 +8,7 @@ set -u
 with_xvfb=$1
 stage=$2
 make_fixture=$3
+# shellcheck source-path=SCRIPTDIR source=../support/e2e_lib.sh
 . "$(dirname "$0")/../support/e2e_lib.sh"
 e2e_begin gui-e2e
 

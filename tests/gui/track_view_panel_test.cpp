@@ -13,9 +13,9 @@ namespace {
 
 using morux_test::Message;
 using morux_test::messagesOf;
+using morux_test::kPress;
+using morux_test::kRelease;
 using morux_test::record;
-
-constexpr int kPress = 0, kRelease = 1;
 
 // Pixel rectangles of the fixture tv.lay (multiples of 8 in a 1024 x 1024 panel).
 PixelRect textureRect(int i) { return {64 * i, 960, 48, 48}; }

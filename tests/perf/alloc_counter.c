@@ -19,7 +19,7 @@
  *
  * At exit one summary goes to stderr:
  *   alloc_counter: frames F of N counted: project P, system libraries S, unresolved U
- * followed by the project's allocation sites and the system libraries' counts. */
+ * followed by the project's allocation sites, if any. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -39,28 +39,29 @@ extern void *__libc_pvalloc(size_t size);
 
 enum { kMaxDepth = 48, kMaxEntries = 24 };
 
-/* Distinct allocation sites (project) or libraries (system), with counts. */
-struct Entry {
-    const void *key;
+/* Distinct allocation sites of the project, with counts. */
+struct Site {
+    uintptr_t pc;
     const char *file;
     const char *symbol;
     uintptr_t offset;
     long count;
 };
 
-struct Table {
-    struct Entry entries[kMaxEntries];
-    int used;
-    long overflow;
-};
+enum Class { kUnknown, kRuntime, kSystem, kProject };
+enum { kCacheBits = 14 };
 
 static atomic_long g_swaps;
 static atomic_int g_counting;
 static long g_warmup = 100;
 static long g_frames = 1000;
 static atomic_long g_project, g_system, g_unresolved;
-static atomic_flag g_tableLock = ATOMIC_FLAG_INIT;
-static struct Table g_projectSites, g_systemLibraries;
+static atomic_flag g_sitesLock = ATOMIC_FLAG_INIT;
+static struct Site g_sites[kMaxEntries];
+static int g_sitesUsed;
+static long g_sitesOverflow;
+/* Code address to class, so that each address is looked up once: pc << 2 | class. */
+static _Atomic uint64_t g_classes[1 << kCacheBits];
 static const void *g_selfBase;
 static _Thread_local int t_inside;
 
@@ -78,24 +79,27 @@ __attribute__((constructor)) static void allocCounterLoaded(void)
     if (dladdr(&g_swaps, &self)) g_selfBase = self.dli_fbase;
 }
 
-static void tally(struct Table *table, const void *key, const Dl_info *info, uintptr_t pc)
+static void tallyProjectSite(uintptr_t pc)
 {
-    while (atomic_flag_test_and_set(&g_tableLock)) {
+    while (atomic_flag_test_and_set(&g_sitesLock)) {
     }
     int i = 0;
-    while (i < table->used && table->entries[i].key != key) ++i;
-    if (i == table->used && table->used < kMaxEntries) {
-        struct Entry *entry = &table->entries[table->used++];
-        entry->key = key;
-        entry->file = info->dli_fname;
-        entry->symbol = info->dli_sname;
-        entry->offset = pc - (uintptr_t)info->dli_fbase;
+    while (i < g_sitesUsed && g_sites[i].pc != pc) ++i;
+    if (i == g_sitesUsed && g_sitesUsed < kMaxEntries) {
+        Dl_info info;
+        struct Site *site = &g_sites[g_sitesUsed++];
+        site->pc = pc;
+        if (dladdr((void *)pc, &info)) {
+            site->file = info.dli_fname;
+            site->symbol = info.dli_sname;
+            site->offset = pc - (uintptr_t)info.dli_fbase;
+        }
     }
-    if (i < table->used)
-        ++table->entries[i].count;
+    if (i < g_sitesUsed)
+        ++g_sites[i].count;
     else
-        ++table->overflow;
-    atomic_flag_clear(&g_tableLock);
+        ++g_sitesOverflow;
+    atomic_flag_clear(&g_sitesLock);
 }
 
 static const char *baseName(const char *path)
@@ -136,71 +140,109 @@ static _Unwind_Reason_Code collectFrame(struct _Unwind_Context *context, void *a
     return _URC_NO_REASON;
 }
 
-static void chargeAllocation(void)
+static enum Class lookUpClass(uintptr_t pc)
 {
+    Dl_info info;
+    if (!dladdr((void *)pc, &info) || !info.dli_fname) return kUnknown;
+    if (isRuntime(&info)) return kRuntime;
+    return isSystemLibrary(info.dli_fname) ? kSystem : kProject;
+}
+
+static enum Class classOf(uintptr_t pc)
+{
+    const size_t mask = (1u << kCacheBits) - 1;
+    const size_t home = (size_t)((pc * 0x9E3779B97F4A7C15ull) >> (64 - kCacheBits));
+    for (size_t probe = 0; probe < 8; ++probe) {
+        const uint64_t entry = atomic_load_explicit(&g_classes[(home + probe) & mask], memory_order_relaxed);
+        if (entry == 0) break;
+        if (entry >> 2 == pc) return (enum Class)(entry & 3);
+    }
+    const enum Class found = lookUpClass(pc);
+    for (size_t probe = 0; probe < 8; ++probe) {
+        uint64_t empty = 0;
+        if (atomic_compare_exchange_strong(&g_classes[(home + probe) & mask], &empty, (uint64_t)pc << 2 | found))
+            break;
+    }
+    return found;
+}
+
+static void charge(enum Class found, uintptr_t pc)
+{
+    if (found == kSystem) {
+        atomic_fetch_add(&g_system, 1);
+    } else if (found == kProject) {
+        atomic_fetch_add(&g_project, 1);
+        tallyProjectSite(pc);
+    } else {
+        atomic_fetch_add(&g_unresolved, 1);
+    }
+}
+
+/* The immediate caller decides unless it is the runtime; then the stack is
+ * walked to the first caller that is not. */
+static void chargeAllocation(uintptr_t caller)
+{
+    /* A return address points after its call; step back into it. */
+    const enum Class direct = classOf(caller - 1);
+    if (direct == kSystem || direct == kProject) {
+        charge(direct, caller - 1);
+        return;
+    }
     struct Walk walk;
     walk.depth = 0;
     _Unwind_Backtrace(collectFrame, &walk);
     for (int i = 0; i < walk.depth; ++i) {
-        /* A return address points after its call; step back into it. */
         const uintptr_t pc = walk.pcs[i] - 1;
-        Dl_info info;
-        if (!dladdr((void *)pc, &info) || !info.dli_fname) break;
-        if (isRuntime(&info)) continue;
-        if (isSystemLibrary(info.dli_fname)) {
-            atomic_fetch_add(&g_system, 1);
-            tally(&g_systemLibraries, info.dli_fbase, &info, pc);
-        } else {
-            atomic_fetch_add(&g_project, 1);
-            tally(&g_projectSites, (const void *)pc, &info, pc);
-        }
+        const enum Class found = classOf(pc);
+        if (found == kRuntime) continue;
+        charge(found, pc);
         return;
     }
     atomic_fetch_add(&g_unresolved, 1);
 }
 
-static void noteAllocation(void)
+static void noteAllocation(void *caller)
 {
     if (!atomic_load(&g_counting) || t_inside) return;
     t_inside = 1;
-    chargeAllocation();
+    chargeAllocation((uintptr_t)caller);
     t_inside = 0;
 }
 
 void *malloc(size_t size)
 {
-    noteAllocation();
+    noteAllocation(__builtin_return_address(0));
     return __libc_malloc(size);
 }
 
 void *calloc(size_t count, size_t size)
 {
-    noteAllocation();
+    noteAllocation(__builtin_return_address(0));
     return __libc_calloc(count, size);
 }
 
 void *realloc(void *pointer, size_t size)
 {
-    noteAllocation();
+    noteAllocation(__builtin_return_address(0));
     return __libc_realloc(pointer, size);
 }
 
 void *memalign(size_t alignment, size_t size)
 {
-    noteAllocation();
+    noteAllocation(__builtin_return_address(0));
     return __libc_memalign(alignment, size);
 }
 
 void *aligned_alloc(size_t alignment, size_t size)
 {
-    noteAllocation();
+    noteAllocation(__builtin_return_address(0));
     return __libc_memalign(alignment, size);
 }
 
 int posix_memalign(void **result, size_t alignment, size_t size)
 {
     if (alignment % sizeof(void *) != 0 || (alignment & (alignment - 1)) != 0) return EINVAL;
-    noteAllocation();
+    noteAllocation(__builtin_return_address(0));
     void *pointer = __libc_memalign(alignment, size);
     if (!pointer) return ENOMEM;
     *result = pointer;
@@ -209,13 +251,13 @@ int posix_memalign(void **result, size_t alignment, size_t size)
 
 void *valloc(size_t size)
 {
-    noteAllocation();
+    noteAllocation(__builtin_return_address(0));
     return __libc_valloc(size);
 }
 
 void *pvalloc(size_t size)
 {
-    noteAllocation();
+    noteAllocation(__builtin_return_address(0));
     return __libc_pvalloc(size);
 }
 
@@ -230,16 +272,6 @@ void glXSwapBuffers(void *display, unsigned long drawable)
     if (atomic_fetch_add(&g_swaps, 1) + 1 == g_warmup) atomic_store(&g_counting, 1);
 }
 
-static void printTable(const char *title, const struct Table *table)
-{
-    for (int i = 0; i < table->used; ++i) {
-        const struct Entry *entry = &table->entries[i];
-        fprintf(stderr, "alloc_counter:   %s %s+0x%lx (%s): %ld\n", title, entry->file, (unsigned long)entry->offset,
-                entry->symbol ? entry->symbol : "?", entry->count);
-    }
-    if (table->overflow > 0) fprintf(stderr, "alloc_counter:   %s elsewhere: %ld\n", title, table->overflow);
-}
-
 __attribute__((destructor)) static void allocCounterReport(void)
 {
     atomic_store(&g_counting, 0);
@@ -248,6 +280,8 @@ __attribute__((destructor)) static void allocCounterReport(void)
     if (counted > g_frames) counted = g_frames;
     fprintf(stderr, "alloc_counter: frames %ld of %ld counted: project %ld, system libraries %ld, unresolved %ld\n",
             counted, g_frames, atomic_load(&g_project), atomic_load(&g_system), atomic_load(&g_unresolved));
-    printTable("project site", &g_projectSites);
-    printTable("system library", &g_systemLibraries);
+    for (int i = 0; i < g_sitesUsed; ++i)
+        fprintf(stderr, "alloc_counter:   project site %s+0x%lx (%s): %ld\n", g_sites[i].file ? g_sites[i].file : "?",
+                (unsigned long)g_sites[i].offset, g_sites[i].symbol ? g_sites[i].symbol : "?", g_sites[i].count);
+    if (g_sitesOverflow > 0) fprintf(stderr, "alloc_counter:   project sites elsewhere: %ld\n", g_sitesOverflow);
 }

@@ -15,10 +15,17 @@ frames=1000
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for entry in resources morulib effect_bank000 effect_data texture_bank000; do
+for entry in morulib effect_bank000 effect_data texture_bank000; do
   ln -s "$stage/$entry" "$work/$entry"
 done
 cp "$stage/resource.txt" "$work/"
+# The staged resources with a small first render region, so that filling
+# pixels in the software renderer does not dominate the run: the passes do
+# the same work but on fewer pixels.
+mkdir "$work/resources"
+ln -s "$stage"/resources/* "$work/resources/"
+rm "$work/resources/screen1024x768.lay"
+printf 'MORU_REND1 410 308 256 192\nMORU_REND2 0 0 1024 768\n' >"$work/resources/screen1024x768.lay"
 
 # Track n: effect n mod 13, texture slot n, full volume; then every 20 ms a
 # parameter controller on every channel, so routing, the effects' control
@@ -37,13 +44,13 @@ log=$work/morux.log
 status=0
 MORUX_ALLOC_WARMUP=$warmup MORUX_ALLOC_FRAMES=$frames MORUX_MIDI_SCRIPT=$script LD_PRELOAD=$counter \
   "$stage/morux" --frames $((warmup + frames + 1)) >"$log" 2>&1 || status=$?
-grep '^alloc_counter' "$log" || true
+grep -a '^alloc_counter' "$log" || true
 if ((status != 0)); then
   echo "FAIL: morux ended with status $status"
   tail -n 20 "$log"
   exit 1
 fi
-grep -q "^alloc_counter: frames $frames of $frames counted: project 0," "$log" || {
+grep -aq "^alloc_counter: frames $frames of $frames counted: project 0," "$log" || {
   echo "FAIL: allocations charged to the project's code in the display pass (or not all $frames passes counted)"
   exit 1
 }

@@ -6,6 +6,7 @@ set -u
 with_xvfb=$1
 stage=$2
 ffmpeg=$3
+# shellcheck source-path=SCRIPTDIR source=../support/e2e_lib.sh
 . "$(dirname "$0")/../support/e2e_lib.sh"
 e2e_begin movie
 # Every failure here ends the test: each step needs the one before.

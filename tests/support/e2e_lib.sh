@@ -1,5 +1,7 @@
+# shellcheck shell=bash
 # Sourced by the end-to-end scripts of the staged program:
 #   . "$(dirname "$0")/../support/e2e_lib.sh"
+# The script sets $stage, the staged program's folder, before it links it.
 #   e2e_begin NAME        a scratch folder $work (/tmp/morux-NAME-*), removed on
 #                         exit, and a failure count of 0
 #   fail TEXT...          prints "FAIL: TEXT" and counts it
