@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every benchmark of morux against its reference, each pair measured side by
-# side in this one run (alternating runs, best and median kept), printed as
-# one table of ratios. What each row measures: bench/README.md.
+# side in this one run (alternating runs, medians kept), printed as one table
+# of ratios. What each row measures: bench/README.md.
 #   bench/run-all.sh [--frames N] [--runs R] [--build DIR]
 #   defaults: 60 counted frames after 10 warm-up frames, 3 runs, build dir build
 set -euo pipefail
@@ -92,8 +92,6 @@ run_reference() {
     --frames $((warmup + frames + 1)) --quads 16 --picture 512x512 2>&1 | grep -E '^(swap_clock|reference_quads)'
 }
 
-best() { sort -g | tail -n 1; }
-lowest() { sort -g | head -n 1; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 met() { awk -v r="$1" -v t="$2" 'BEGIN { print (r >= t ? "yes" : "NO") }'; }
@@ -131,8 +129,8 @@ for ((r = 0; r < runs; ++r)); do
   if ((r % 2 == 0)); then measure_reference; measure_morux; else measure_morux; measure_reference; fi
   echo "   run $((r + 1)): reference ${ref_fps[-1]} fps ${ref_cpu[-1]} CPU ms/frame, morux ${mx_fps[-1]} fps ${mx_cpu[-1]} CPU ms/frame (load $(load))"
 done
-a=$(printf '%s\n' "${mx_fps[@]}" | best) b=$(printf '%s\n' "${ref_fps[@]}" | best)
-row "1 frame loop fps (best of $runs)" "$a" "$b" "$(ratio "$a" "$b")" ">=0.95" "$(met "$(ratio "$a" "$b")" 0.95)"
+a=$(printf '%s\n' "${mx_fps[@]}" | median) b=$(printf '%s\n' "${ref_fps[@]}" | median)
+row "1 frame loop fps (median of $runs)" "$a" "$b" "$(ratio "$a" "$b")" ">=0.95" "$(met "$(ratio "$a" "$b")" 0.95)"
 a=$(printf '%s\n' "${mx_cpu[@]}" | median) b=$(printf '%s\n' "${ref_cpu[@]}" | median)
 row "  CPU ms/frame (median; ratio ref/morux)" "$a" "$b" "$(ratio "$b" "$a")" ">=0.95" "$(met "$(ratio "$b" "$a")" 0.95)"
 
@@ -163,8 +161,8 @@ for ((r = 0; r < runs; ++r)); do
   if ((r % 2 == 0)); then measure_stills; measure_movies; else measure_movies; measure_stills; fi
   echo "   run $((r + 1)): stills ${st_fps[-1]} fps ${st_cpu[-1]} CPU ms/frame, movies ${mv_fps[-1]} fps ${mv_cpu[-1]} CPU ms/frame (load $(load))"
 done
-a=$(printf '%s\n' "${mv_fps[@]}" | best) b=$(printf '%s\n' "${st_fps[@]}" | best)
-row "2 movies vs stills fps (best of $runs)" "$a" "$b" "$(ratio "$a" "$b")" ">=0.8" "$(met "$(ratio "$a" "$b")" 0.8)"
+a=$(printf '%s\n' "${mv_fps[@]}" | median) b=$(printf '%s\n' "${st_fps[@]}" | median)
+row "2 movies vs stills fps (median of $runs)" "$a" "$b" "$(ratio "$a" "$b")" ">=0.8" "$(met "$(ratio "$a" "$b")" 0.8)"
 a=$(printf '%s\n' "${mv_cpu[@]}" | median) b=$(printf '%s\n' "${st_cpu[@]}" | median)
 row "  CPU ms/frame (median; ratio st/mv)" "$a" "$b" "$(ratio "$b" "$a")" ">=0.8" "$(met "$(ratio "$b" "$a")" 0.8)"
 
@@ -173,8 +171,11 @@ echo "3. moviefeed against ffmpeg -f rawvideo -pix_fmt rgba (bench/moviefeed_vs_
 out=$("$root/bench/moviefeed_vs_ffmpeg.sh" "$build")
 sed 's/^/   /' <<<"$out"
 a=$(sed -n 's/^moviefeed UpdateFrame: *\([0-9.]*\) s/\1/p' <<<"$out")
+a_process=$(sed -n 's/^moviefeed_bench whole process: *\([0-9.]*\) s/\1/p' <<<"$out")
 b=$(sed -n 's/^ffmpeg -f rawvideo -pix_fmt rgba: *\([0-9.]*\) s/\1/p' <<<"$out")
 row "3 movie decoding s (ratio ffmpeg/morux)" "$a" "$b" "$(ratio "$b" "$a")" ">=0.9" "$(met "$(ratio "$b" "$a")" 0.9)"
+row "  whole moviefeed_bench process" "$a_process" "$b" "$(ratio "$b" "$a_process")" ">=0.9" \
+  "$(met "$(ratio "$b" "$a_process")" 0.9)"
 
 # --- 4. SGI decoding against ImageMagick --------------------------------
 echo "4. SGI reader against ImageMagick (bench/sgi_vs_imagemagick.sh) ..."
@@ -213,7 +214,7 @@ for ((r = 0; r < runs; ++r)); do
   start_ms+=("$(field first_swap_ms "$line")")
   echo "   run $((r + 1)): reading the bytes ${read_ms[-1]} ms, start-up to the first frame ${start_ms[-1]} ms (load $(load))"
 done
-a=$(printf '%s\n' "${start_ms[@]}" | lowest) b=$(printf '%s\n' "${read_ms[@]}" | lowest)
+a=$(printf '%s\n' "${start_ms[@]}" | median) b=$(printf '%s\n' "${read_ms[@]}" | median)
 row "6 start-up ms, $((bytes / 1048576)) MB bank (morux/read)" "$a" "$b" "$(ratio "$a" "$b")" "report" "-"
 
 # --- the table -----------------------------------------------------------

@@ -35,10 +35,10 @@ run_effect() {
   dir=$(fresh_stage_dir "$effect-$volume" 'texture_bank*')
   mkdir -p "$dir/texture_bank000/subbank00/imgs"
   cp "$picture" "$dir/texture_bank000/subbank00/imgs/"
-  # A slow tempo (4 bpm, one beat of 15 s) keeps flicker's quad growing from
+  # A slow tempo (8 bpm, one beat of 7.5 s) keeps flicker's quad growing from
   # the centre through the run. Controllers 110 and 111 drop water into ripple.
   {
-    printf '0.0 b0 22 1\n0.0 b0 23 1\n0.0 b0 52 %d\n0.0 b0 53 1\n0.0 b0 7 %d\n' "${slot[$effect]}" "$volume"
+    printf '0.0 b0 22 2\n0.0 b0 23 1\n0.0 b0 52 %d\n0.0 b0 53 1\n0.0 b0 7 %d\n' "${slot[$effect]}" "$volume"
     printf '0.0 b0 110 63\n0.0 b0 111 63\n'
     [ -n "${extra[$effect]:-}" ] && printf '%s\n' "${extra[$effect]}"
   } >"$dir/script.txt"
@@ -58,8 +58,8 @@ for effect in "${!slot[@]}"; do
   grep -qx "Loading effect $effect ${slot[$effect]}" "$dir/out.txt" || fail "$effect: not loaded into slot ${slot[$effect]}"
   mean=$(convert "$dir/shot.png" -format '%[fx:mean]' info:)
   awk -v m="$mean" 'BEGIN { exit !(m > 0.02) }' || fail "$effect: the snapshot is dark (mean $mean)"
-  # flicker's quad is smallest: a share of the view that grows with the time
-  # since start-up: about a hundred pixels 0.3 s after it.
+  # flicker's quad is the smallest: its share of the view grows with the time
+  # since start-up, to about 200 pixels after 0.2 s.
   lit=$(lit_in_output "$dir/shot.png")
   echo "$effect: $lit lit pixels in the output region"
   [ "$lit" -ge 50 ] || fail "$effect: $lit lit pixels in the output region at volume 127"

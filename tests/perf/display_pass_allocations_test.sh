@@ -5,7 +5,7 @@
 # every channel throughout, runs a warm-up and then 1000 counted display
 # passes under alloc_counter.so. No allocation may be charged to the
 # project's code (allocations inside Mesa, GLX, freeglut or FFmpeg are
-# theirs and only listed).
+# theirs and only counted).
 #   display_pass_allocations_test.sh ALLOC_COUNTER_SO STAGE   (under with_xvfb.sh)
 set -euo pipefail
 counter=$1
