@@ -19,7 +19,7 @@ size_t roomFor(int32_t count) { return static_cast<size_t>(count <= 0 ? 0 : coun
 // beyond the list's room or below 0 (a faulty library).
 EXPORT void FakeSetInput(const int32_t *messages, int32_t count)
 {
-    std::memcpy(input, messages, sizeof(int32_t) * roomFor(count));
+    if (messages) std::memcpy(input, messages, sizeof(int32_t) * roomFor(count));
     inputCount = count;
 }
 // What the last FrameMidiOut was given.
