@@ -10,7 +10,7 @@ packages=(
   librtmidi-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   imagemagick libtinyobjloader-dev
-  libfreetype-dev fonts-dejavu-core
+  libfreetype-dev fonts-dejavu-core python3
 )
 missing=()
 for p in "${packages[@]}"; do

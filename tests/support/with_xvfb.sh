@@ -8,4 +8,7 @@ Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$fifo" 2>/dev
 xvfb_pid=$!
 trap 'kill $xvfb_pid 2>/dev/null; wait $xvfb_pid 2>/dev/null; rm -f "$fifo"' EXIT
 read -r -t 20 display <"$fifo" || { echo "with_xvfb: Xvfb did not start" >&2; exit 1; }
+# Mesa and freeglut never free their context: in a sanitizer build, leaks of
+# programs that draw are not checked (memory errors and undefined behaviour are).
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 DISPLAY=":$display" "$@"
