@@ -1,27 +1,32 @@
 #include "unit_projection.h"
 
+#include <GL/gl.h>
+
 namespace morux {
 
-UnitProjection::UnitProjection()
+void pushOrthoFrame(double right, double top)
 {
-    glGetIntegerv(GL_MATRIX_MODE, &savedMode_);
+    GLint matrixMode;
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
+    glOrtho(0.0, right, 0.0, top, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    glMatrixMode(static_cast<GLenum>(savedMode_));
+    glMatrixMode(static_cast<GLenum>(matrixMode));
 }
 
-UnitProjection::~UnitProjection()
+void popOrthoFrame()
 {
+    GLint matrixMode;
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
-    glMatrixMode(static_cast<GLenum>(savedMode_));
+    glMatrixMode(static_cast<GLenum>(matrixMode));
 }
 
 }  // namespace morux

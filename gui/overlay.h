@@ -2,13 +2,9 @@
 // a unit (or cell-sized) orthographic projection over whatever viewport is set.
 #pragma once
 
-namespace morux {
+#include "unit_projection.h"
 
-// Saves the matrix mode, pushes the projection (ortho 0..right, 0..top, -1..1)
-// and an identity model-view, then restores the matrix mode.
-void pushOrthoFrame(double right, double top);
-// Pops both matrices pushed by pushOrthoFrame, keeping the matrix mode.
-void popOrthoFrame();
+namespace morux {
 
 // Depth writes and depth test off, unit projection pushed.
 void enterOverlay();
