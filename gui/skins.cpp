@@ -21,12 +21,13 @@ Skins::Skins(std::string resourceFolder, std::string decoderPath)
 {
 }
 
+Skins::~Skins() = default;
+
 std::string Skins::path(const char *file) const { return pathJoin(resourceFolder_, file); }
 
 TextureSlot *Skins::load(const char *textureName, const char *file)
 {
-    // Skins are kept for the life of the process, like every texture of the engine.
-    TextureSlot *texture = new TextureSlot();
+    TextureSlot *texture = loaded_.emplace_back(std::make_unique<TextureSlot>()).get();
     texture->loadImage(textureName, path(file).c_str(), decoderPath_);
     return texture;
 }

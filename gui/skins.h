@@ -2,7 +2,9 @@
 // textures that live until the process ends.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace morux {
 
@@ -20,6 +22,9 @@ class Skins {
 public:
     // decoderPath: the image reader library every load goes through.
     explicit Skins(std::string resourceFolder, std::string decoderPath);
+    ~Skins();
+    Skins(const Skins &) = delete;
+    Skins &operator=(const Skins &) = delete;
 
     const std::string &resourceFolder() const { return resourceFolder_; }
     // "<resourceFolder>/<file>".
@@ -39,6 +44,8 @@ public:
 private:
     std::string resourceFolder_;
     std::string decoderPath_;
+    // Every texture loaded, kept as long as the skins (the life of the process).
+    std::vector<std::unique_ptr<TextureSlot>> loaded_;
     TextureSlot *buttonFace_ = nullptr;
     TextureSlot *sliderImage_ = nullptr;
 };

@@ -9,6 +9,7 @@ xvfb_pid=$!
 trap 'kill $xvfb_pid 2>/dev/null; wait $xvfb_pid 2>/dev/null; rm -f "$fifo"' EXIT
 read -r -t 20 display <"$fifo" || { echo "with_xvfb: Xvfb did not start" >&2; exit 1; }
 # Mesa and freeglut never free their context: in a sanitizer build, leaks of
-# programs that draw are not checked (memory errors and undefined behaviour are).
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+# programs that draw are not checked (memory errors and undefined behaviour
+# are); preloads such as stdbuf may stand before the sanitizer runtime.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0:verify_asan_link_order=0"
 DISPLAY=":$display" "$@"
