@@ -1,9 +1,24 @@
 #!/usr/bin/env bash
-# Installs what is needed, configures, builds and runs every test.
-# Tests that need a display start their own Xvfb server.
+# Installs what is needed, configures, builds and runs every test: the suite
+# in build/, then the same suite built with AddressSanitizer and UBSan in
+# build-sanitize/. Tests that need a display start their own Xvfb server.
+# Arguments go to both ctest runs; MORUX_SANITIZE_SUITE=0 runs the plain
+# suite only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo ${MORUX_CMAKE_ARGS:-}
-cmake --build build -j"$(nproc)"
-cd build && ctest --output-on-failure -j"$(nproc)" "$@"
+
+run_suite() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" ${MORUX_CMAKE_ARGS:-}
+  cmake --build "$dir" -j"$(nproc)"
+  (cd "$dir" && ctest --output-on-failure -j"$(nproc)" "${ctest_args[@]}")
+}
+
+ctest_args=("$@")
+run_suite build
+if [[ ${MORUX_SANITIZE_SUITE:-1} != 0 ]]; then
+  echo "== the suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize) =="
+  run_suite build-sanitize -DMORUX_SANITIZE=ON
+fi
