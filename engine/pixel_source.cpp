@@ -21,6 +21,7 @@ bool PixelSource::load()
         library_ = DynamicLibrary();
         return false;
     }
+    library_.bind("DecodePixelFile", decodePixelFile_);
     library_.keep();
     loaded_ = true;
     std::printf("%s successfully loaded\n", name_.c_str());

@@ -1,5 +1,5 @@
 // The pixel-source host: one binding of a pixel-source library through its
-// eight exports, and the engine's four sources by fixed position.
+// eight exports (and the optional ninth), and the engine's four sources by fixed position.
 #pragma once
 
 #include <array>
@@ -28,6 +28,8 @@ public:
     int openPixelFile(PixelFrame *frame) { return openPixelFile_(frame); }
     void play(PixelFrame *frame) { play_(frame); }
     void updateFrame(PixelFrame *frame) { updateFrame_(frame); }
+    // The optional read-ahead export; null when the library has none.
+    MoruPixelDecodeFile decodePixelFile() const { return decodePixelFile_; }
 
 private:
     std::string name_;
@@ -42,6 +44,7 @@ private:
     MoruPixelRewind rewind_ = nullptr;
     MoruPixelPlay play_ = nullptr;
     MoruPixelUpdateFrame updateFrame_ = nullptr;
+    MoruPixelDecodeFile decodePixelFile_ = nullptr;
 };
 
 // The four sources; a position whose library did not load is empty (null).

@@ -1,8 +1,8 @@
 #include "texture_bank.h"
 
 #include <cstdio>
+#include <memory>
 
-#include "files_in_path.h"
 #include "path_join.h"
 #include "working_folder.h"
 
@@ -14,14 +14,38 @@ struct TextureBank::SubBankScan {
     std::string folder;
     int offset = 0;
     int count = 0;
+    MoruPixelDecodeFile readAhead = nullptr;
+    unsigned readAheadThreads = 1;
 };
+
+namespace {
+
+// The frame's names for a bank file; false when they do not fit its fields.
+// The PixelFrame fields hold 31 characters of name and 255 of path; a longer
+// file is left out rather than opened under a cut name.
+bool describeFile(PixelFrame &frame, const std::string &path, const std::string &file)
+{
+    if (file.size() > TextureBank::kMaxFileName || path.size() > TextureBank::kMaxFilePath) return false;
+    std::snprintf(frame.name, sizeof frame.name, "%s", file.c_str());
+    std::snprintf(frame.title, sizeof frame.title, "%s", file.c_str());
+    std::snprintf(frame.path, sizeof frame.path, "%s", path.c_str());
+    return true;
+}
+
+// Names of 2 characters or fewer ("." and "..") are passed over.
+bool isBankFileName(const std::string &file) { return file.size() > 2; }
+
+}  // namespace
 
 TextureBank::TextureBank() = default;
 
 void TextureBank::createFeedbackSlot(int side) { slots_[0].createEmpty("Feedback", side, side, 4); }
 
-void TextureBank::scan(const PixelSources &sources, const std::string &root, const ConsoleSink &console)
+void TextureBank::scan(const PixelSources &sources, const std::string &root, const ConsoleSink &console,
+                       unsigned readAheadThreads)
 {
+    PixelSource *images = sources.imageFeed();
+    const MoruPixelDecodeFile readAhead = images ? images->decodePixelFile() : nullptr;
     const int bank = 0;
     for (int s = 0; s < kSubBanks; ++s) {
         char relative[64];
@@ -29,34 +53,46 @@ void TextureBank::scan(const PixelSources &sources, const std::string &root, con
         const std::string subBank = inWorkingFolder(root, relative);
         SubBankScan scan;
         scan.offset = bank * kSlotCount + s * kSlotsPerSubBank;
+        scan.readAhead = readAhead;
+        scan.readAheadThreads = readAheadThreads;
         if (PixelSource *movies = sources.movieFeed()) {
             if (bank == 0 && s == 0) scan.count = (sources.hasScreenFeed() ? 1 : 0) + (sources.hasVideoFeed() ? 1 : 0);
             scan.folder = subBank + "/movs";
             scanFolder(scan, *movies, TextureSlot::kMovie, console);
         }
-        if (PixelSource *images = sources.imageFeed()) {
+        if (images) {
             scan.folder = subBank + "/imgs";
             scanFolder(scan, *images, TextureSlot::kStillImage, console);
         }
     }
 }
 
-// The PixelFrame fields hold 31 characters of name and 255 of path; a longer
-// file is left out rather than opened under a cut name.
 bool TextureBank::fillFrame(int slot, const std::string &folder, const std::string &file)
 {
-    const std::string path = pathJoin(folder, file);
-    if (file.size() > kMaxFileName || path.size() > kMaxFilePath) {
+    PixelFrame described{};
+    if (!describeFile(described, pathJoin(folder, file), file)) {
         std::printf(" skipped, names hold at most %zu characters and paths %zu\n", kMaxFileName, kMaxFilePath);
         return false;
     }
-    PixelFrame &frame = frames_[static_cast<size_t>(slot)];
-    frame = PixelFrame{};
-    std::snprintf(frame.name, sizeof frame.name, "%s", file.c_str());
-    std::snprintf(frame.title, sizeof frame.title, "%s", file.c_str());
-    std::snprintf(frame.path, sizeof frame.path, "%s", path.c_str());
-    frame.slot = slot;
+    described.slot = slot;
+    frames_[static_cast<size_t>(slot)] = described;
     return true;
+}
+
+// The files that the image scan opens whatever their sources answer: the
+// first ones, in listing order, up to the sub-bank's free slots. (Before file
+// k of them is opened at most k - 1 slots were taken after the movies, so the
+// sub-bank is not full yet; rejected files only make room for more.)
+std::vector<PixelFrame> TextureBank::filesToOpen(const FilesInPath &listing, const SubBankScan &scan)
+{
+    std::vector<PixelFrame> frames;
+    const size_t freeSlots = static_cast<size_t>(kSlotsPerSubBank - scan.count);
+    for (const std::string &file : listing.names()) {
+        if (frames.size() >= freeSlots) break;
+        PixelFrame frame{};
+        if (isBankFileName(file) && describeFile(frame, pathJoin(scan.folder, file), file)) frames.push_back(frame);
+    }
+    return frames;
 }
 
 // A file that its source rejects leaves its slot to the next file. The scan
@@ -67,11 +103,15 @@ void TextureBank::scanFolder(SubBankScan &scan, PixelSource &source, TextureSlot
 {
     const bool movie = kind == TextureSlot::kMovie;
     const FilesInPath listing(scan.folder + "/*?.?*");
+    std::unique_ptr<PicturePrefetch> ahead;
+    if (!movie && scan.readAhead && scan.readAheadThreads > 0 && scan.count < kSlotsPerSubBank)
+        ahead = std::make_unique<PicturePrefetch>(scan.readAhead, filesToOpen(listing, scan), scan.readAheadThreads);
+    size_t aheadTaken = 0;
     for (const std::string &file : listing.names()) {
         if (scan.count >= kSlotsPerSubBank) break;
         std::printf(movie ? "callback::Reading  Movie file ...%s %d" : "callback::Reading RGB Movie file ...%s %d",
                     file.c_str(), static_cast<int>(file.size()));
-        if (file.size() <= 2) continue;
+        if (!isBankFileName(file)) continue;
         const int target = scan.offset + scan.count;
         if (!fillFrame(target, scan.folder, file)) continue;
         PixelFrame &frame = frames_[static_cast<size_t>(target)];
@@ -80,6 +120,8 @@ void TextureBank::scanFolder(SubBankScan &scan, PixelSource &source, TextureSlot
             std::snprintf(line, sizeof line, "Reading RGB Movie file ...%s", frame.path);
             console(line);
         }
+        // The files read ahead come in the same order as the files opened here.
+        if (ahead && aheadTaken < ahead->size()) ahead->take(aheadTaken++, frame);
         if (source.openPixelFile(&frame) != 0) {
             if (movie)
                 std::printf("Error Reading movie file\n");

@@ -5,9 +5,13 @@
 
 #include <array>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "console_sink.h"
+#include "files_in_path.h"
 #include "moruPixelFrame.h"
+#include "picture_prefetch.h"
 #include "pixel_source.h"
 #include "texture_slot.h"
 
@@ -33,8 +37,13 @@ public:
     // order of the file names; in sub-bank 0 the movie scan keeps slot 0 for
     // the feedback texture (screen source loaded) and the next one for live
     // video (video source loaded). Banks are looked for under root ("" is the
-    // working directory).
-    void scan(const PixelSources &sources, const std::string &root, const ConsoleSink &console);
+    // working directory). When the image source exports DecodePixelFile, each
+    // sub-bank's pictures are read ahead on up to readAheadThreads threads
+    // (0: each picture is read when its file is opened, also where the number
+    // of CPUs is unknown); what is printed and which slot gets which file stay
+    // the same.
+    void scan(const PixelSources &sources, const std::string &root, const ConsoleSink &console,
+              unsigned readAheadThreads = std::thread::hardware_concurrency());
 
     // Start-up: every slot marked dirty and refreshed.
     void refreshAll();
@@ -53,6 +62,7 @@ private:
     struct SubBankScan;
     void scanFolder(SubBankScan &scan, PixelSource &source, TextureSlot::Kind kind, const ConsoleSink &console);
     bool fillFrame(int slot, const std::string &folder, const std::string &file);
+    static std::vector<PixelFrame> filesToOpen(const FilesInPath &listing, const SubBankScan &scan);
 
     std::array<TextureSlot, kSlotCount> slots_;
     std::array<PixelFrame, kSlotCount> frames_{};

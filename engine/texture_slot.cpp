@@ -1,7 +1,7 @@
 #include "texture_slot.h"
 
 #include <cstdio>
-#include <vector>
+#include <memory>
 
 #include "texture_fit.h"
 #include "texture_staging.h"
@@ -135,8 +135,9 @@ bool TextureSlot::loadImage(const char *name, const char *path, const std::strin
     return valid_;
 }
 
-// The reader's buffer stays with the slot; the texture is made from a padded
-// power-of-two copy that is dropped after the upload.
+// The reader's buffer stays with the slot. A picture that fills its texture is
+// uploaded from it; any other through a padded power-of-two copy that is
+// dropped after the upload.
 void TextureSlot::readPicture(const char *path)
 {
     std::snprintf(path_, sizeof path_, "%s", path);
@@ -158,9 +159,15 @@ void TextureSlot::readPicture(const char *path)
     tmin_ = fit.tmin;
     smax_ = fit.smax;
     tmax_ = fit.tmax;
-    std::vector<uint8_t> staging(static_cast<size_t>(textureWidth_) * static_cast<size_t>(textureHeight_) * 4u);
-    padPicture(pixels_, width, height, staging.data(), textureWidth_, textureHeight_);
-    createTexture(staging.data());
+    if (width == textureWidth_ && height == textureHeight_) {
+        createTexture(pixels_);
+        return;
+    }
+    // Not value-initialised: padPicture writes every byte.
+    const std::unique_ptr<uint8_t[]> staging(
+        new uint8_t[static_cast<size_t>(textureWidth_) * static_cast<size_t>(textureHeight_) * 4u]);
+    padPicture(pixels_, width, height, staging.get(), textureWidth_, textureHeight_);
+    createTexture(staging.get());
 }
 
 }  // namespace morux

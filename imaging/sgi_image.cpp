@@ -1,6 +1,7 @@
 #include "sgi_image.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,6 +131,20 @@ private:
     std::size_t tableEntries_;
 };
 
+// The pixels of a large picture are first touched right after allocation, and
+// fresh memory costs a fault per page. From 2 MB on the buffer is aligned to
+// and asks for huge pages, which cuts those faults to one per 2 MB where the
+// system grants them. Freed with free() either way.
+unsigned char *allocatePixels(std::size_t bytes)
+{
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    if (bytes < kHugePage) return static_cast<unsigned char *>(std::malloc(bytes));
+    void *pixels = nullptr;
+    if (::posix_memalign(&pixels, kHugePage, bytes) != 0) return nullptr;
+    ::madvise(pixels, bytes - bytes % kHugePage, MADV_HUGEPAGE);
+    return static_cast<unsigned char *>(pixels);
+}
+
 SgiDecodeResult failure(SgiDecodeResult result, SgiError error, std::string message)
 {
     result.error = error;
@@ -202,7 +217,7 @@ SgiDecodeResult decodeSgiMemory(const unsigned char *data, std::size_t size)
                        formatted("%zux%zu picture is too large for a file of %zu bytes", header.xsize,
                                  header.ysize, size));
 
-    MallocPixels pixels(static_cast<unsigned char *>(std::malloc(outputBytes)));
+    MallocPixels pixels(allocatePixels(outputBytes));
     std::vector<unsigned char> channelRows;
     try {
         channelRows.resize(header.xsize * 4);

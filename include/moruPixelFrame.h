@@ -2,7 +2,8 @@
  * screenfeed.so, videofeed.so): one PixelFrame per texture slot describes one
  * file to its library, and the library delivers pixels through it. morux binds
  * the eight exports in the order listed; the first one missing makes the
- * binding fail and the source is not used. */
+ * binding fail and the source is not used. The ninth, last listed, is
+ * optional. */
 #ifndef MORU_PIXEL_FRAME_H
 #define MORU_PIXEL_FRAME_H
 
@@ -49,6 +50,13 @@ typedef void (*MoruPixelRewind)(PixelFrame *frame);
 typedef void (*MoruPixelUpdateFrame)(PixelFrame *frame);
 typedef int (*MoruPixelCloseFile)(PixelFrame *frame);
 typedef void (*MoruPixelFinalize)(PixelFrame *frame);
+/* Optional ninth export, DecodePixelFile: OpenPixelFile's reading without its
+ * messages, safe on several threads at once with different frames, so that
+ * morux can read a bank's pictures ahead of its scan. 0 fills the frame's
+ * library fields (pixels from malloc) and OpenPixelFile then accepts the
+ * frame without reading again; any other answer leaves them, and OpenPixelFile
+ * reads the file itself and says why it rejects it. */
+typedef int (*MoruPixelDecodeFile)(PixelFrame *frame);
 
 #ifdef __cplusplus
 }

@@ -21,6 +21,8 @@ EXPORT void UpdateFrame(PixelFrame *frame);
 EXPORT int ClosePixelFile(PixelFrame *frame);
 /* Releases what the library holds for the frame's slot. */
 EXPORT void Finalize(PixelFrame *frame);
+/* Optional (imagefeed has it): reads frame->path ahead of OpenPixelFile. */
+EXPORT int DecodePixelFile(PixelFrame *frame);
 
 #ifdef __cplusplus
 #include <type_traits>

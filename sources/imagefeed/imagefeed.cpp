@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "picture_buffer.h"
 #include "pixel_source_exports.h"
@@ -34,6 +35,25 @@ uint8_t *padToTexture(morux::SgiImage &image, int textureWidth, int textureHeigh
     return padded;
 }
 
+// Reads the picture at the frame's path into the frame's library fields; the
+// reason when it cannot, empty when the frame holds the picture.
+std::string readPicture(PixelFrame &frame)
+{
+    morux::SgiDecodeResult decoded = morux::decodeSgiFile(frame.path);
+    if (!decoded.ok()) return decoded.message;
+    morux::SgiImage &image = decoded.image;
+    const int textureWidth = morux::powerOfTwoAtLeast(image.width, 1);
+    const int textureHeight = morux::powerOfTwoAtLeast(image.height, 1);
+    uint8_t *pixels = padToTexture(image, textureWidth, textureHeight);
+    if (!pixels) return "out of memory";
+    // The padded buffer is the picture handed over: its rows are texture rows.
+    const float smax = static_cast<float>(image.width) / static_cast<float>(textureWidth);
+    const float tmax = static_cast<float>(image.height) / static_cast<float>(textureHeight);
+    morux::handOverPicture(frame, pixels, false,
+                           {textureWidth, textureHeight, textureWidth, textureHeight, 0.0f, 0.0f, smax, tmax});
+    return {};
+}
+
 }  // namespace
 
 int Initialize(int)
@@ -41,29 +61,22 @@ int Initialize(int)
     return 0;
 }
 
+// Thread-safe: it touches nothing but the frame and the file.
+int DecodePixelFile(PixelFrame *frame)
+{
+    return hasImageName(*frame) && readPicture(*frame).empty() ? 0 : 1;
+}
+
 int OpenPixelFile(PixelFrame *frame)
 {
     std::printf("Loading RGB file ..  %s\n", frame->path);
     if (!hasImageName(*frame)) return 1;
-    morux::SgiDecodeResult decoded = morux::decodeSgiFile(frame->path);
-    if (!decoded.ok()) {
-        std::fprintf(stderr, "imagefeed: %s: %s\n", frame->path, decoded.message.c_str());
-        return 1;
-    }
-    morux::SgiImage &image = decoded.image;
-    const int textureWidth = morux::powerOfTwoAtLeast(image.width, 1);
-    const int textureHeight = morux::powerOfTwoAtLeast(image.height, 1);
-    uint8_t *pixels = padToTexture(image, textureWidth, textureHeight);
-    if (!pixels) {
-        std::fprintf(stderr, "imagefeed: %s: out of memory\n", frame->path);
-        return 1;
-    }
-    // The padded buffer is the picture handed over: its rows are texture rows.
-    const float smax = static_cast<float>(image.width) / static_cast<float>(textureWidth);
-    const float tmax = static_cast<float>(image.height) / static_cast<float>(textureHeight);
-    morux::handOverPicture(*frame, pixels, false,
-                           {textureWidth, textureHeight, textureWidth, textureHeight, 0.0f, 0.0f, smax, tmax});
-    return 0;
+    // Read ahead by DecodePixelFile: the picture is the frame's already.
+    if (frame->pixels) return 0;
+    const std::string reason = readPicture(*frame);
+    if (reason.empty()) return 0;
+    std::fprintf(stderr, "imagefeed: %s: %s\n", frame->path, reason.c_str());
+    return 1;
 }
 
 void Play(PixelFrame *) {}

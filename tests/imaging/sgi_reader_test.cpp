@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "sgi_image.h"
 #include "sgi_load.h"
 #include "sgi_test_files.h"
+#include "sgi_writer.h"
 
 namespace {
 
@@ -202,6 +204,31 @@ INSTANTIATE_TEST_SUITE_P(
         ClippedCase{"short verbatim", concat(sgiHeader(0, 2, 2, 1), {1, 2, 3}), {1, 2, 3, 0}},
         ClippedCase{"verbatim without data", sgiHeader(0, 2, 1, 1), {0, 0}}),
     morux_test::caseName<ClippedCase>);
+
+// Pictures of 2 MB of pixels and more get a buffer of their own kind (aligned
+// for huge pages); below, around and well above that size every pixel comes
+// back, and the buffer goes back with free().
+class SgiLargePicture : public testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(SgiLargePicture, DecodesEveryPixel)
+{
+    const auto [width, height] = GetParam();
+    Bytes rgba;
+    rgba.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            rgba.insert(rgba.end(), {static_cast<unsigned char>(x), static_cast<unsigned char>(y),
+                                     static_cast<unsigned char>(x / 64 + y), static_cast<unsigned char>(x ^ y)});
+    const Bytes file = morux::encodeSgi(width, height, 4, rgba.data(), morux::PixelLayout::Rgba,
+                                        morux::SgiStorage::RunLength);
+    const SgiDecodeResult r = decode(file);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_TRUE(pixelsOf(r) == rgba);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SgiLargePicture,
+                         testing::Values(std::make_pair(511, 1024), std::make_pair(512, 1024),
+                                         std::make_pair(1000, 700), std::make_pair(1024, 1024)));
 
 TEST(SgiReader, DecodesAFileFromItsPath)
 {

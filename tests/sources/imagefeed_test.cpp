@@ -1,9 +1,14 @@
 // The still-image source, loaded from the staged morulib/imagefeed.so with
-// dlopen: its name rule, the texture it asks for and its rejection of bad files.
+// dlopen: its name rule, the texture it asks for, its rejection of bad files
+// and its read-ahead export DecodePixelFile.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pixel_source.h"
@@ -19,22 +24,42 @@ const PixelSourceCalls &imageSource()
     return source;
 }
 
-// A picture whose every pixel tells its place: (x, y, x + y, 255 - x).
-std::vector<unsigned char> placePicture(int width, int height)
+using DecodePixelFileFn = int (*)(PixelFrame *);
+
+// The source's read-ahead export, from the library that OpenPixelFile lives in.
+DecodePixelFileFn imageDecode()
+{
+    static const DecodePixelFileFn decode = [] {
+        Dl_info info{};
+        if (!dladdr(reinterpret_cast<void *>(imageSource().OpenPixelFile), &info)) return DecodePixelFileFn{};
+        void *library = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+        return library ? reinterpret_cast<DecodePixelFileFn>(dlsym(library, "DecodePixelFile")) : DecodePixelFileFn{};
+    }();
+    return decode;
+}
+
+// A picture whose every pixel tells its place: (x, y, x + y + shade, 255 - x).
+std::vector<unsigned char> placePicture(int width, int height, int shade = 0)
 {
     std::vector<unsigned char> rgba;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             rgba.insert(rgba.end(), {static_cast<unsigned char>(x), static_cast<unsigned char>(y),
-                                     static_cast<unsigned char>(x + y), static_cast<unsigned char>(255 - x)});
+                                     static_cast<unsigned char>(x + y + shade), static_cast<unsigned char>(255 - x)});
     return rgba;
+}
+
+// The frame's texture-sized pixels.
+std::vector<unsigned char> texturePixels(const PixelFrame &frame)
+{
+    return {frame.pixels, frame.pixels + 4 * frame.textureWidth * frame.textureHeight};
 }
 
 class ImageSource : public testing::Test {
 protected:
-    void writePicture(const std::string &name, int width, int height)
+    void writePicture(const std::string &name, int width, int height, int shade = 0)
     {
-        const std::vector<unsigned char> rgba = placePicture(width, height);
+        const std::vector<unsigned char> rgba = placePicture(width, height, shade);
         ASSERT_TRUE(morux::writeSgi(folder_.file(name), width, height, 4, rgba.data(), morux::PixelLayout::Rgba,
                                     morux::SgiStorage::RunLength));
     }
@@ -153,6 +178,113 @@ INSTANTIATE_TEST_SUITE_P(
             if (c == ' ') c = '_';
         return name;
     });
+
+}  // namespace
+}  // namespace morux_test
+
+namespace morux_test {
+namespace {
+
+TEST_F(ImageSource, AReadAheadPictureIsTheOpenedOneAndOpeningTakesItWithoutReadingAgain)
+{
+    ASSERT_NE(imageDecode(), nullptr);
+    writePicture("sky.rgb", 100, 60);
+    ASSERT_EQ(open("sky.rgb"), 0);
+
+    PixelFrame ahead = bankFrame(folder_.path(), "sky.rgb", 6);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(imageDecode()(&ahead), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    expectPicture(ahead, {0, 128, 64, 128, 64, 0.0f, 0.0f, frame_.smax, frame_.tmax});
+    ASSERT_NE(ahead.pixels, nullptr);
+    EXPECT_TRUE(texturePixels(ahead) == texturePixels(frame_));
+
+    // The file is gone: opening succeeds only on the picture read ahead.
+    std::remove(folder_.file("sky.rgb").c_str());
+    uint8_t *const pixels = ahead.pixels;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(imageSource().OpenPixelFile(&ahead), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Loading RGB file ..  " + folder_.file("sky.rgb") + "\n");
+    EXPECT_EQ(ahead.pixels, pixels);
+    releaseFrame(imageSource(), ahead);
+}
+
+enum class Content { Picture, Bytes, Missing };
+
+struct RejectedCase {
+    const char *what;
+    const char *name;
+    Content content;
+    std::string bytes;
+};
+
+class ReadAheadRejected : public ImageSource, public testing::WithParamInterface<RejectedCase> {};
+
+// Reading ahead says nothing; opening reads such a file again and says why.
+TEST_P(ReadAheadRejected, AnswersOneSilentlyAndLeavesTheFrame)
+{
+    ASSERT_NE(imageDecode(), nullptr);
+    const RejectedCase &c = GetParam();
+    if (c.content == Content::Picture) writePicture(c.name, 4, 4);
+    if (c.content == Content::Bytes) writeBytes(c.name, c.bytes);
+    PixelFrame frame = bankFrame(folder_.path(), c.name, 3);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(imageDecode()(&frame), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(frame.pixels, nullptr);
+    EXPECT_EQ(frame.textureWidth, 0);
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(imageSource().OpenPixelFile(&frame), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    const bool badFile = c.content != Content::Picture;
+    EXPECT_EQ(err.find(folder_.file(c.name)) != std::string::npos, badFile) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReadAheadRejected,
+                         testing::Values(RejectedCase{"name", "sky.rgba", Content::Picture, ""},
+                                         RejectedCase{"empty", "bad.rgb", Content::Bytes, ""},
+                                         RejectedCase{"garbage", "bad.rgb", Content::Bytes, std::string(600, 'x')},
+                                         RejectedCase{"missing", "bad.rgb", Content::Missing, ""}),
+                         [](const testing::TestParamInfo<RejectedCase> &param) { return param.param.what; });
+
+// Several threads at once, each on its own frames, read the same pictures as
+// one thread after another.
+TEST_F(ImageSource, ReadingAheadOnSeveralThreadsGivesEachFrameItsOwnPicture)
+{
+    ASSERT_NE(imageDecode(), nullptr);
+    constexpr int kPictures = 12;
+    std::vector<PixelFrame> alone, together;
+    for (int i = 0; i < kPictures; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".rgb";
+        writePicture(name, 64 + 8 * i, 32, i * 17);
+        alone.push_back(bankFrame(folder_.path(), name, i));
+        ASSERT_EQ(imageDecode()(&alone.back()), 0);
+        together.push_back(bankFrame(folder_.path(), name, i));
+    }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&together, t] {
+            for (int i = t; i < kPictures; i += 4) imageDecode()(&together[static_cast<size_t>(i)]);
+        });
+    for (std::thread &thread : threads) thread.join();
+    for (int i = 0; i < kPictures; ++i) {
+        PixelFrame &a = alone[static_cast<size_t>(i)];
+        PixelFrame &b = together[static_cast<size_t>(i)];
+        ASSERT_NE(b.pixels, nullptr) << i;
+        EXPECT_EQ(b.imageWidth, a.imageWidth) << i;
+        EXPECT_EQ(b.textureWidth, a.textureWidth) << i;
+        EXPECT_TRUE(texturePixels(a) == texturePixels(b)) << i;
+        releaseFrame(imageSource(), a);
+        releaseFrame(imageSource(), b);
+    }
+}
 
 }  // namespace
 }  // namespace morux_test
