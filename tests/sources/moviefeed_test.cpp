@@ -4,17 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "pixel_source.h"
 #include "test_movies.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MORUX_SANITIZER_ALLOCATOR 1
 // From the sanitizer runtime (GCC ships no header declaring it).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
@@ -82,21 +86,22 @@ std::string openMessages(const std::string &name, int slot, int *answer)
     return testing::internal::GetCapturedStdout();
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-// Under AddressSanitizer freed memory waits in quarantine, so the resident size
-// grows anyway; the allocator's count of live bytes tells the truth.
+#if defined(MORUX_SANITIZER_ALLOCATOR)
+// A sanitizer's allocator replaces glibc's (and AddressSanitizer keeps freed
+// memory in quarantine, so the resident size grows anyway); its count of live
+// bytes tells the truth.
 long memoryInUseKilobytes()
 {
     return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
 }
 #else
+// FFmpeg's decoding threads allocate from heaps of their own, whose resident
+// size steps by the allocator's padding whatever is in use; glibc's count of
+// bytes in use over all heaps tells the truth.
 long memoryInUseKilobytes()
 {
-    std::ifstream statm("/proc/self/statm");
-    long totalPages = 0;
-    long residentPages = -1;
-    statm >> totalPages >> residentPages;
-    return residentPages * (sysconf(_SC_PAGESIZE) / 1024);
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
 }
 #endif
 
@@ -377,6 +382,188 @@ TEST(MovieSource, ThousandUpdatesLeaveMemoryFlat)
     ASSERT_GT(first, 0);
     EXPECT_LE(second - first, 32) << "peak kB in use over the first 1000 updates " << first << ", over the next "
                                   << second;
+}
+
+// Which of the pattern movie's pictures the frame shows: the closest of
+// ffmpeg's own pictures and its largest byte difference from the frame.
+struct ShownPicture {
+    int index;
+    int deviation;
+};
+
+ShownPicture patternPictureShown(const PixelFrame &frame)
+{
+    ShownPicture best{-1, 256};
+    const auto &pictures = TestMovies::get().patternPictures();
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        int worst = 0;
+        for (size_t k = 0; k < pictures[i].size() && worst < best.deviation; ++k)
+            worst = std::max(worst, std::abs(pictures[i][k] - frame.pixels[k]));
+        if (worst < best.deviation) best = {static_cast<int>(i), worst};
+    }
+    return best;
+}
+
+// The running time of a movie as the caller sums its frame times, and the
+// pattern picture due at it: the latest one whose time has been reached; past
+// the end of the last picture the movie starts again at 0.
+class PatternClock {
+public:
+    void advance(float frameTime)
+    {
+        seconds_ += frameTime;
+        if (seconds_ >= kLength) seconds_ = 0.0;
+    }
+    int picture() const { return static_cast<int>(seconds_ * TestMovies::kPatternRate); }
+    // Seconds to the nearest picture boundary after the start: a sequence that
+    // lands on one would test float rounding instead of the movie.
+    double marginToBoundary() const
+    {
+        if (seconds_ == 0.0) return 1.0;
+        const double pictures = seconds_ * TestMovies::kPatternRate;
+        return std::abs(pictures - std::round(pictures)) / TestMovies::kPatternRate;
+    }
+    double seconds() const { return seconds_; }
+
+private:
+    static constexpr double kLength = static_cast<double>(TestMovies::kPatternPictures) / TestMovies::kPatternRate;
+    double seconds_ = 0.0;
+};
+
+// Each update shows the expected pattern picture, checked with the frame.
+void expectPatternPicture(const OpenedMovie &movie, const PatternClock &clock, const std::string &where)
+{
+    ASSERT_GT(clock.marginToBoundary(), 0.0002) << where << ": the sequence lands on a picture boundary";
+    const ShownPicture shown = patternPictureShown(movie.frame());
+    EXPECT_EQ(shown.index, clock.picture()) << where << ", " << clock.seconds() << " s";
+    EXPECT_LE(shown.deviation, 1) << where;
+}
+
+// Updates a movie just started by Play with each frame time in turn and
+// checks the picture after each.
+void expectPatternPicturesFromTheStart(OpenedMovie &movie, std::initializer_list<float> frameTimes,
+                                       const std::string &where)
+{
+    PatternClock clock;
+    for (float frameTime : frameTimes) {
+        movie.update(frameTime);
+        clock.advance(frameTime);
+        expectPatternPicture(movie, clock, where + ", " + std::to_string(frameTime) + " s more");
+    }
+}
+
+struct RunningTimeCase {
+    const char *name;
+    std::vector<float> frameTimes;
+    int repeats;
+    // Pause after each update, so that FFmpeg's decoding threads run ahead.
+    int pauseMilliseconds;
+};
+
+class MovieRunningTime : public testing::TestWithParam<RunningTimeCase> {};
+
+TEST_P(MovieRunningTime, EveryUpdateShowsThePictureForItsRunningTime)
+{
+    const RunningTimeCase &c = GetParam();
+    ASSERT_EQ(static_cast<int>(TestMovies::get().patternPictures().size()), TestMovies::kPatternPictures);
+    OpenedMovie movie(TestMovies::kPattern, 40);
+    ASSERT_TRUE(movie.accepted());
+    PatternClock clock;
+    int update = 0;
+    for (int r = 0; r < c.repeats; ++r) {
+        for (float frameTime : c.frameTimes) {
+            movie.update(frameTime);
+            clock.advance(frameTime);
+            expectPatternPicture(movie, clock, "update " + std::to_string(update++));
+            if (c.pauseMilliseconds) usleep(static_cast<useconds_t>(c.pauseMilliseconds) * 1000);
+        }
+    }
+}
+
+const std::vector<float> kIrregular = {0.0f, 0.043f, 0.117f, 0.261f, 0.052f, 0.503f, 0.011f, 0.97f, 0.33f, 0.437f, 0.204f};
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, MovieRunningTime,
+    testing::Values(RunningTimeCase{"SixtyHertzOverTwoLoops", {0.0171f}, 400, 0},
+                    RunningTimeCase{"IrregularFrameTimes", kIrregular, 3, 0},
+                    RunningTimeCase{"IrregularWithTheDecoderAhead", kIrregular, 3, 15},
+                    // The picture lies far beyond what was decoded: the
+                    // update decodes up to it.
+                    RunningTimeCase{"FirstUpdateJumpsFarAhead", {2.47f, 0.31f, 1.77f, 2.95f}, 2, 0},
+                    RunningTimeCase{"JumpsAfterTheDecoderRanAhead", {0.0f, 2.47f, 0.31f, 1.77f, 2.95f}, 2, 20},
+                    RunningTimeCase{"SeveralPicturesEachUpdate", {0.253f}, 40, 0}),
+    [](const testing::TestParamInfo<RunningTimeCase> &param) { return std::string(param.param.name); });
+
+struct RestartCase {
+    // Running time before Play, pause before Play, and Play calls in a row.
+    float playedSeconds;
+    int pauseMilliseconds;
+    int plays;
+};
+
+class MovieRestart : public testing::TestWithParam<RestartCase> {};
+
+TEST_P(MovieRestart, PlayStartsAgainFromTheFirstPicture)
+{
+    const RestartCase &c = GetParam();
+    OpenedMovie movie(TestMovies::kPattern, 41);
+    ASSERT_TRUE(movie.accepted());
+    if (c.playedSeconds > 0.0f) movie.update(c.playedSeconds);
+    usleep(static_cast<useconds_t>(c.pauseMilliseconds) * 1000);
+    for (int i = 0; i < c.plays; ++i) movie.play();
+    expectPatternPicturesFromTheStart(movie, {0.0f, 0.149f, 0.333f, 2.87f}, "after Play");
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, MovieRestart,
+                         testing::Values(RestartCase{0.0f, 0, 1},     // before any update
+                                         RestartCase{1.234f, 0, 1},   // mid-movie
+                                         RestartCase{1.234f, 30, 1},  // after a pause
+                                         RestartCase{2.96f, 30, 1},   // near the end of the stream
+                                         RestartCase{0.55f, 0, 3}));  // Play after Play
+
+TEST(MovieSource, FinalizeMidMovieAndTheSlotOpensAgain)
+{
+    // Finalize right after opening or updating, while FFmpeg's decoding
+    // threads are busy; anything left running would write into freed memory.
+    for (int round = 0; round < 12; ++round) {
+        OpenedMovie movie(round % 2 ? TestMovies::kWideColours : TestMovies::kPattern, 42);
+        ASSERT_TRUE(movie.accepted()) << round;
+        if (round % 3) movie.update(0.71f);
+    }
+    OpenedMovie movie(TestMovies::kPattern, 42);
+    ASSERT_TRUE(movie.accepted());
+    expectPatternPicturesFromTheStart(movie, {0.0f, 1.234f}, "reopened");
+}
+
+TEST(MovieSource, OpeningAnotherMovieInASlotReplacesIt)
+{
+    OpenedMovie first(TestMovies::kPattern, 43);
+    ASSERT_TRUE(first.accepted());
+    first.update(1.25f);
+    const std::vector<uint8_t> firstPixels(first.frame().pixels,
+                                           first.frame().pixels + first.frame().imageWidth * first.frame().imageHeight * 4);
+    OpenedMovie second(TestMovies::kLosslessColours, 43);
+    ASSERT_TRUE(second.accepted());
+    second.update(0.0f);
+    EXPECT_EQ(second.deviationFrom(kSecondColours[0]), 0);
+    second.update(1.15f);
+    EXPECT_EQ(second.deviationFrom(kSecondColours[1]), 0);
+    // Nothing writes into the replaced movie's frame any more.
+    usleep(30 * 1000);
+    EXPECT_TRUE(std::equal(firstPixels.begin(), firstPixels.end(), first.frame().pixels));
+}
+
+TEST(MovieSource, MovieWithoutADecodablePictureStaysBlackAndNeverBlocks)
+{
+    OpenedMovie movie(TestMovies::kUndecodable, 44);
+    ASSERT_TRUE(movie.accepted());
+    ASSERT_GT(movie.frame().imageWidth, 0);
+    for (float frameTime : {0.0f, 0.05f, 1.7f, 3.5f, 0.0f}) {
+        movie.update(frameTime, 3);
+        movie.play();
+    }
+    movie.update(0.4f, 20);
+    EXPECT_EQ(movie.deviationFrom({0, 0, 0}), 0);
 }
 
 }  // namespace

@@ -92,6 +92,17 @@ TestMovies::TestMovies()
     for (size_t at = pictures + 256; at + 16 < corrupt.size(); at += 499)
         for (size_t i = 0; i < 16; ++i) corrupt[at + i] = static_cast<char>(0x5A ^ (i * 37));
     writeFile(path(kCorrupt), corrupt);
+    Bytes zeroed = readFile(path(kPattern));
+    std::fill(zeroed.begin() + static_cast<std::ptrdiff_t>(pictures + data.size()), zeroed.end(), 0);
+    writeFile(path(kUndecodable), zeroed);
+
+    const std::string patternRgba = path("pattern_pictures.rgba");
+    make("-i " + path(kPattern) + " -f rawvideo -pix_fmt rgba " + patternRgba);
+    const Bytes rgba = readFile(patternRgba);
+    const size_t pictureBytes = 320 * 240 * 4;
+    for (size_t at = 0; at + pictureBytes <= rgba.size(); at += pictureBytes)
+        patternPictures_.emplace_back(rgba.begin() + static_cast<std::ptrdiff_t>(at),
+                                      rgba.begin() + static_cast<std::ptrdiff_t>(at + pictureBytes));
 
     // An AVI names its codec by a four-character code; one that nobody knows
     // leaves a video stream without a decoder.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "scratch_folder.h"
 
@@ -50,12 +51,21 @@ public:
     static constexpr const char *kPattern = "pattern_h264.mp4";
     // The pattern movie with runs of its picture data overwritten by garbage.
     static constexpr const char *kCorrupt = "corrupt.mp4";
+    // The pattern movie with all of its picture data zeroed: a whole index and
+    // a video stream, but no picture that decodes.
+    static constexpr const char *kUndecodable = "undecodable.mp4";
+    // The pattern movie's pictures as RGBA, decoded by the ffmpeg command
+    // (kPatternPictures at kPatternRate pictures a second).
+    static constexpr int kPatternPictures = 30;
+    static constexpr int kPatternRate = 10;
+    const std::vector<std::vector<uint8_t>> &patternPictures() const { return patternPictures_; }
     // A video stream whose codec no decoder knows.
     static constexpr const char *kUnknownCodec = "unknown_codec.avi";
 
 private:
     TestMovies();
     ScratchFolder scratch_;
+    std::vector<std::vector<uint8_t>> patternPictures_;
 };
 
 }  // namespace morux_test
