@@ -1,0 +1,81 @@
+/* The engine's controller map: every control change number morux itself acts
+ * on, in one place. Event routing, the control surface, the demo show
+ * generator, the MIDI map, OSC and the effects all take their numbers from
+ * here, so a number cannot mean two things.
+ *
+ * Version MORU_CONTROLLERS_VERSION
+ *   1  the track and tempo controllers of the first release (7, 8, 10, 22,
+ *      23, 52 to 55, effect parameters 102 to 117);
+ *      the system controllers 20 and 24 to 31 (tempo sources, tap, restart,
+ *      selection), ranges reserved for mixing and sets.
+ *
+ * Track controllers act on the track of the message's channel (channel n,
+ * status 0xB0 + n, is track n; a channel above the last track is the last
+ * track). "Any channel" controllers act on the engine whatever the channel;
+ * tools that make them (the control surface, MIDI maps, OSC, Link, MIDI
+ * clock) send them on MORU_SYSTEM_CHANNEL. Every message, whatever its
+ * number, also reaches the effect of its channel's track, as it always has.
+ *
+ * A new engine control takes a number from a reserved range below, is added
+ * here with its meaning and value, and the version goes up. A host ignores
+ * numbers it does not know (they still reach the track's effect). */
+#ifndef MORU_CONTROLLERS_H
+#define MORU_CONTROLLERS_H
+
+#define MORU_CONTROLLERS_VERSION 1
+
+/* The channel (0-based, 15 = MIDI channel 16, status 0xBF) on which tools
+ * send the "any channel" system controllers. */
+#define MORU_SYSTEM_CHANNEL 15
+
+/* ---- Track controllers (channel = track) ---- */
+#define MORU_CC_VOLUME 7       /* track volume 0..127 */
+#define MORU_CC_CROSSFADE 8    /* track crossfade 0 (bus A) .. 127 (bus B) */
+#define MORU_CC_SIDE 10        /* track side 0 (bus A) .. 127 (bus B) */
+#define MORU_CC_EFFECT 52      /* track effect slot 0..127 */
+#define MORU_CC_TEXTURE 53     /* track texture slot 0..127 */
+#define MORU_CC_PARAM_FIRST 102 /* effect parameters MORU_EC1 .. MORU_EC16: */
+#define MORU_CC_PARAM_LAST 117  /* 102 + k is parameter k, value 0..127 */
+#define MORU_PARAM_COUNT 16
+
+/* ---- Tempo controllers of the first release (any channel) ---- */
+#define MORU_CC_SET_BPM 22      /* bpm = 4 x value */
+#define MORU_CC_BEAT_PERIOD 23  /* beats per tempo cycle = value */
+#define MORU_CC_NUDGE_BPM 54    /* bpm += (value - 63) / 63 */
+#define MORU_CC_BEAT_DIVISOR 55 /* beats per cycle = 1 / value */
+
+/* ---- System controllers (any channel; sent on MORU_SYSTEM_CHANNEL) ---- */
+/* The control panel's selected track = value (0..15; larger values select
+ * the last track). */
+#define MORU_CC_SELECT_TRACK 20
+/* One tap of tap tempo when value >= 64 (a release, value < 64, does nothing). */
+#define MORU_CC_TAP_TEMPO 24
+/* Restarts the clock's time at 0 at the next frame, as a key press does; any value. */
+#define MORU_CC_TEMPO_RESTART 25
+/* A precise tempo, as a 14-bit number of sixteenths of a beat per minute:
+ * bpm = (msb x 128 + lsb) / 16 (0.0625 to 1023.9375). The MSB is held until
+ * its LSB arrives; the LSB applies the pair. */
+#define MORU_CC_TEMPO_FINE_MSB 26
+#define MORU_CC_TEMPO_FINE_LSB 27
+/* The beat phase within the tempo cycle, as a 14-bit fraction:
+ * phase = (msb x 128 + lsb) / 16384 of one cycle; the LSB applies the pair by
+ * moving the clock's time origin so that the cycle is at that phase now. */
+#define MORU_CC_BEAT_PHASE_MSB 28
+#define MORU_CC_BEAT_PHASE_LSB 29
+/* Which source leads the tempo, for the tempo panel: one of
+ * MORU_TEMPO_SOURCE_*. */
+#define MORU_CC_TEMPO_SOURCE 30
+#define MORU_TEMPO_SOURCE_INTERNAL 0
+#define MORU_TEMPO_SOURCE_MIDI_CLOCK 1
+#define MORU_TEMPO_SOURCE_LINK 2
+/* Peers in the Link session (0..127), for the tempo panel. */
+#define MORU_CC_LINK_PEERS 31
+
+/* ---- Reserved ranges for coming engine controls (any channel) ----
+ *   14, 15, 21        control sources (MIDI maps, OSC, Link switches)
+ *   85 .. 90          mixing and sets (bus switches, blend modes,
+ *                     transitions, set save and load)
+ *   3, 9              outputs (record, stream)
+ * Nothing in morux routes these today. */
+
+#endif
