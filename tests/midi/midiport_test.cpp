@@ -30,6 +30,10 @@ struct Midiport {
     Midiport()
     {
         if (!library.open(MORUX_STAGE "/morulib/midiport.so")) return;
+        // Loaded for the whole run, as morux keeps it: unloading it between
+        // tests leaves what its libraries allocated at load time reachable
+        // from no mapped memory, which the leak checker reports.
+        library.keep();
         library.bind("OpenMidiIn", openIn);
         library.bind("OpenMidiOut", openOut);
         library.bind("FrameMidiIn", frameIn);
