@@ -27,13 +27,19 @@ ln -s "$stage"/resources/* "$work/resources/"
 rm "$work/resources/screen1024x768.lay"
 printf 'MORU_REND1 410 308 256 192\nMORU_REND2 0 0 1024 768\n' >"$work/resources/screen1024x768.lay"
 
-# Track n: effect n mod 13, texture slot n, full volume; then every 20 ms a
-# parameter controller on every channel, so routing, the effects' control
-# decoding and the console work in every counted pass.
+# Track n: the n-th effect of the staged bank (round and round), texture slot
+# n, full volume; then every 20 ms a parameter controller on every channel, so
+# routing, the effects' control decoding and the console work in every counted
+# pass.
+# shellcheck source=../support/staged_effects.sh
+. "$(dirname "$0")/../support/staged_effects.sh"
+mapfile -t effect_slots < <(staged_effect_slots "$stage" | cut -d' ' -f2)
+[ "${#effect_slots[@]}" -gt 0 ] || { echo "no effects staged in $stage"; exit 1; }
 script=$work/all_tracks.txt
 {
   for channel in $(seq 0 15); do
-    printf '0 b%x 52 %d\n0 b%x 53 %d\n0 b%x 7 127\n' "$channel" $((channel % 13)) "$channel" "$channel" "$channel"
+    printf '0 b%x 52 %d\n0 b%x 53 %d\n0 b%x 7 127\n' "$channel" "${effect_slots[channel % ${#effect_slots[@]}]}" \
+      "$channel" "$channel" "$channel"
   done
   awk 'BEGIN { for (i = 1; i <= 6000; ++i) for (c = 0; c < 16; ++c)
                  printf "%.2f b%x %d %d\n", i * 0.02, c, 102 + (i + c) % 4, (i * 7 + c) % 128 }'
