@@ -1,5 +1,6 @@
 #include "video_texture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -16,6 +17,7 @@ constexpr int kRgbaBytes = 4;
 
 bool CVideoTexture::open(const char *path)
 {
+    path_ = path;
     AVFormatContext *format = nullptr;
     if (avformat_open_input(&format, path, nullptr, nullptr) < 0) {
         std::printf("avformat_open_input(file)\n");
@@ -72,6 +74,25 @@ void CVideoTexture::restore()
     pictureDuration_ = rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), stream_->time_base) : 0;
     width_ = parameters.width;
     height_ = parameters.height;
+    firstDecodeTime_ = firstPacketDecodeTime();
+    rewind();
+}
+
+// Decoders that reorder pictures (H.264 with B-frames) decode the first
+// picture before its display time: the stream's start time is a display time
+// and lies behind the first packet's decode time. A rewind seeks to the
+// decode time, as demuxers compare decode times, so that it lands on the first
+// packet and not past the first keyframe.
+int64_t CVideoTexture::firstPacketDecodeTime()
+{
+    while (av_read_frame(format_.get(), packet_.get()) >= 0) {
+        const bool video = packet_->stream_index == stream_->index;
+        const int64_t time = packet_->dts != AV_NOPTS_VALUE ? packet_->dts : packet_->pts;
+        av_packet_unref(packet_.get());
+        if (video && time != AV_NOPTS_VALUE) return std::min(time, startTime_);
+        if (video) break;
+    }
+    return startTime_;
 }
 
 void CVideoTexture::play()
@@ -81,12 +102,20 @@ void CVideoTexture::play()
 
 void CVideoTexture::update(float frameTime, uint8_t *target)
 {
-    if (!prepared()) return;
+    if (!prepared() || undecodable_) return;
     runningTime_ += std::llround(static_cast<double>(frameTime) * kTicksPerSecond);
     bool looped = false;
     bool pictureDue = false;
     for (;;) {
         if (!upcomingReady_ && !decodeNext()) {
+            if (!decodedSinceRewind_) {
+                // Reading the whole file again in every frame would drag the
+                // show down for a slot that stays black anyway.
+                std::fprintf(stderr, "moviefeed: %s: no picture decodes from start to end; the slot stays black\n",
+                             path_.c_str());
+                undecodable_ = true;
+                break;
+            }
             // The last picture is shown until its own duration has passed.
             if (looped || streamTimeOf(runningTime_) < endTime_) break;
             rewind();
@@ -104,7 +133,7 @@ void CVideoTexture::update(float frameTime, uint8_t *target)
 
 void CVideoTexture::rewind()
 {
-    if (av_seek_frame(format_.get(), stream_->index, startTime_, AVSEEK_FLAG_BACKWARD) < 0)
+    if (av_seek_frame(format_.get(), stream_->index, firstDecodeTime_, AVSEEK_FLAG_BACKWARD) < 0)
         av_seek_frame(format_.get(), -1, 0, AVSEEK_FLAG_BYTE);
     avcodec_flush_buffers(codec_.get());
     runningTime_ = 0;
@@ -113,6 +142,7 @@ void CVideoTexture::rewind()
     flushSent_ = false;
     streamEnded_ = false;
     awaitingFirstPicture_ = true;
+    decodedSinceRewind_ = false;
 }
 
 bool CVideoTexture::decodeNext()
@@ -125,6 +155,7 @@ bool CVideoTexture::decodeNext()
             upcomingTime_ = stamp != AV_NOPTS_VALUE ? stamp : upcomingTime_ + pictureDuration_;
             endTime_ = upcomingTime_ + pictureDuration_;
             upcomingReady_ = true;
+            decodedSinceRewind_ = true;
             return true;
         }
         // Anything but a picture or the end asks for more input; a damaged

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -54,6 +55,8 @@ private:
     // Seeks to the first picture and forgets every decoded one.
     void rewind();
     bool prepared() const { return width_ > 0; }
+    // The decode time of the stream's first video packet (stream time base).
+    int64_t firstPacketDecodeTime();
     // Decodes the next picture into upcoming_; false at the end of the stream.
     bool decodeNext();
     // Feeds the decoder one more packet of the video stream (or the flush
@@ -77,6 +80,7 @@ private:
         }
     };
 
+    std::string path_;
     std::unique_ptr<AVFormatContext, FormatCloser> format_;
     std::unique_ptr<AVCodecContext, CodecFreer> codec_;
     std::unique_ptr<AVPacket, PacketFreer> packet_;
@@ -94,6 +98,7 @@ private:
     // Stream time of the first picture, one picture's duration, and the time
     // at which the last decoded picture stops being shown (stream time base).
     int64_t startTime_ = 0;
+    int64_t firstDecodeTime_ = 0;
     int64_t pictureDuration_ = 0;
     int64_t upcomingTime_ = 0;
     int64_t endTime_ = 0;
@@ -104,6 +109,10 @@ private:
     bool flushSent_ = false;
     bool streamEnded_ = false;
     bool awaitingFirstPicture_ = true;
+    bool decodedSinceRewind_ = false;
+    // A whole pass from the start to the end gave no picture: update stops
+    // reading the file.
+    bool undecodable_ = false;
 };
 
 }  // namespace morux

@@ -458,6 +458,7 @@ struct RunningTimeCase {
     int repeats;
     // Pause after each update, so that FFmpeg's decoding threads run ahead.
     int pauseMilliseconds;
+    const char *movie = TestMovies::kPattern;
 };
 
 class MovieRunningTime : public testing::TestWithParam<RunningTimeCase> {};
@@ -466,7 +467,7 @@ TEST_P(MovieRunningTime, EveryUpdateShowsThePictureForItsRunningTime)
 {
     const RunningTimeCase &c = GetParam();
     ASSERT_EQ(static_cast<int>(TestMovies::get().patternPictures().size()), TestMovies::kPatternPictures);
-    OpenedMovie movie(TestMovies::kPattern, 40);
+    OpenedMovie movie(c.movie, 40);
     ASSERT_TRUE(movie.accepted());
     PatternClock clock;
     int update = 0;
@@ -491,7 +492,12 @@ INSTANTIATE_TEST_SUITE_P(
                     // update decodes up to it.
                     RunningTimeCase{"FirstUpdateJumpsFarAhead", {2.47f, 0.31f, 1.77f, 2.95f}, 2, 0},
                     RunningTimeCase{"JumpsAfterTheDecoderRanAhead", {0.0f, 2.47f, 0.31f, 1.77f, 2.95f}, 2, 20},
-                    RunningTimeCase{"SeveralPicturesEachUpdate", {0.253f}, 40, 0}),
+                    RunningTimeCase{"SeveralPicturesEachUpdate", {0.253f}, 40, 0},
+                    // The same stream in the transport streams of OBS and
+                    // camcorders: the rewind must land on the first keyframe.
+                    RunningTimeCase{"MpegTsOverTwoLoops", {0.0171f}, 400, 0, TestMovies::kPatternTs},
+                    RunningTimeCase{"M2tsIrregularOverLoops", kIrregular, 3, 0, TestMovies::kPatternM2ts},
+                    RunningTimeCase{"MpegTsJumpsFarAhead", {2.47f, 0.31f, 1.77f, 2.95f}, 2, 0, TestMovies::kPatternTs}),
     [](const testing::TestParamInfo<RunningTimeCase> &param) { return std::string(param.param.name); });
 
 struct RestartCase {
@@ -558,12 +564,19 @@ TEST(MovieSource, MovieWithoutADecodablePictureStaysBlackAndNeverBlocks)
     OpenedMovie movie(TestMovies::kUndecodable, 44);
     ASSERT_TRUE(movie.accepted());
     ASSERT_GT(movie.frame().imageWidth, 0);
+    testing::internal::CaptureStderr();
     for (float frameTime : {0.0f, 0.05f, 1.7f, 3.5f, 0.0f}) {
         movie.update(frameTime, 3);
         movie.play();
     }
     movie.update(0.4f, 20);
+    const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(movie.deviationFrom({0, 0, 0}), 0);
+    // Said once, naming the file; the file is not read again in every frame.
+    const std::string line =
+        "moviefeed: " + TestMovies::get().path(TestMovies::kUndecodable) + ": no picture decodes from start to end";
+    EXPECT_NE(err.find(line), std::string::npos) << err;
+    EXPECT_EQ(err.find(line), err.rfind(line)) << err;
 }
 
 }  // namespace

@@ -86,6 +86,8 @@ TestMovies::TestMovies()
 
     // The index stays whole at the front; the picture data behind it is hit.
     make("-f lavfi -i testsrc2=s=320x240:r=10:d=3 -c:v libx264 -pix_fmt yuv420p -movflags +faststart " + path(kPattern));
+    make("-i " + path(kPattern) + " -c copy " + path(kPatternTs));
+    make("-i " + path(kPattern) + " -c copy " + path(kPatternM2ts));
     Bytes corrupt = readFile(path(kPattern));
     const std::string data = "mdat";
     const size_t pictures = static_cast<size_t>(std::search(corrupt.begin(), corrupt.end(), data.begin(), data.end()) - corrupt.begin());

@@ -49,6 +49,11 @@ public:
     static constexpr int kLongFirstSeconds = 216;
     // A moving test pattern, H.264, 320 x 240, index at the front.
     static constexpr const char *kPattern = "pattern_h264.mp4";
+    // The pattern movie's stream (x264's defaults: B-frames) in MPEG-TS and
+    // M2TS, as OBS and camcorders record: the first picture's display time
+    // lies behind the first packet's decode time.
+    static constexpr const char *kPatternTs = "pattern_h264.ts";
+    static constexpr const char *kPatternM2ts = "pattern_h264.m2ts";
     // The pattern movie with runs of its picture data overwritten by garbage.
     static constexpr const char *kCorrupt = "corrupt.mp4";
     // The pattern movie with all of its picture data zeroed: a whole index and
