@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace morux {
@@ -41,7 +42,7 @@ void CVideoTexture::restore()
 {
     std::printf("CVideoTexture::Restore start....\n");
     const AVCodecParameters &parameters = *stream_->codecpar;
-    const AVCodec *decoder = avcodec_find_decoder(parameters.codec_id);
+    const AVCodec *decoder = decoderFor(parameters);
     if (!decoder) {
         std::printf("avcodec_find_decoder(primary video stream) is fail!!\n");
         return;
@@ -93,6 +94,24 @@ int64_t CVideoTexture::firstPacketDecodeTime()
         if (video) break;
     }
     return startTime_;
+}
+
+// WebM carries a VP8 or VP9 picture's alpha as a second stream of its own
+// beside the picture (alpha_mode 1). FFmpeg's built-in VP8 and VP9 decoders
+// drop it; libvpx's decoders keep it.
+const AVCodec *CVideoTexture::decoderFor(const AVCodecParameters &parameters) const
+{
+    const AVDictionaryEntry *alphaMode = av_dict_get(stream_->metadata, "alpha_mode", nullptr, 0);
+    const bool alpha = alphaMode && std::strcmp(alphaMode->value, "1") == 0;
+    const char *alphaDecoder = parameters.codec_id == AV_CODEC_ID_VP9   ? "libvpx-vp9"
+                               : parameters.codec_id == AV_CODEC_ID_VP8 ? "libvpx"
+                                                                        : nullptr;
+    if (alpha && alphaDecoder) {
+        if (const AVCodec *decoder = avcodec_find_decoder_by_name(alphaDecoder)) return decoder;
+        std::fprintf(stderr, "moviefeed: %s: FFmpeg has no %s decoder here; the movie plays without its alpha\n",
+                     path_.c_str(), alphaDecoder);
+    }
+    return avcodec_find_decoder(parameters.codec_id);
 }
 
 void CVideoTexture::play()

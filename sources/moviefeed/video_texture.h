@@ -55,6 +55,9 @@ private:
     // Seeks to the first picture and forgets every decoded one.
     void rewind();
     bool prepared() const { return width_ > 0; }
+    // The decoder for the stream: one that keeps the picture's alpha where
+    // FFmpeg's default decoder drops it.
+    const AVCodec *decoderFor(const AVCodecParameters &parameters) const;
     // The decode time of the stream's first video packet (stream time base).
     int64_t firstPacketDecodeTime();
     // Decodes the next picture into upcoming_; false at the end of the stream.

@@ -304,6 +304,37 @@ INSTANTIATE_TEST_SUITE_P(
                     RejectCase{TestMovies::kTruncatedIndexless, "avformat_open_input(file)\n"},
                     RejectCase{TestMovies::kSoundOnly, "av_find_best_stream(primary video stream) is fail!!\n"}));
 
+struct AlphaCase {
+    const char *movie;
+    int tolerance;
+};
+
+class TranslucentMovie : public testing::TestWithParam<AlphaCase> {};
+
+TEST_P(TranslucentMovie, AlphaReachesThePixels)
+{
+    OpenedMovie movie(GetParam().movie, 35);
+    ASSERT_TRUE(movie.accepted());
+    movie.update(0.0f);
+    movie.update(0.45f);
+    const Rgb colour = TestMovies::kTranslucentColour;
+    int worst = 0;
+    const uint8_t *p = movie.frame().pixels;
+    for (int i = 0; i < movie.frame().imageWidth * movie.frame().imageHeight; ++i, p += 4)
+        worst = std::max({worst, std::abs(p[0] - colour.r), std::abs(p[1] - colour.g), std::abs(p[2] - colour.b),
+                          std::abs(p[3] - TestMovies::kTranslucentAlpha)});
+    EXPECT_LE(worst, GetParam().tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, TranslucentMovie,
+                         testing::Values(AlphaCase{TestMovies::kAlphaVp9, 2}, AlphaCase{TestMovies::kAlphaVp8, 6},
+                                         AlphaCase{TestMovies::kAlphaProRes, 2},
+                                         AlphaCase{TestMovies::kAlphaAnimation, 1}),
+                         [](const testing::TestParamInfo<AlphaCase> &param) {
+                             std::string name = param.param.movie;
+                             return name.substr(0, name.find('.'));
+                         });
+
 TEST(MovieSource, SlotOutsideTheTableIsRejected)
 {
     for (int slot : {-1, 128}) {

@@ -106,6 +106,12 @@ TestMovies::TestMovies()
         patternPictures_.emplace_back(rgba.begin() + static_cast<std::ptrdiff_t>(at),
                                       rgba.begin() + static_cast<std::ptrdiff_t>(at + pictureBytes));
 
+    const std::string translucent = "-f lavfi -i color=c=0xC8280A@0.5:s=64x48:r=10:d=1,format=yuva444p ";
+    make(translucent + "-c:v libvpx-vp9 -lossless 1 -pix_fmt yuva420p " + path(kAlphaVp9));
+    make(translucent + "-c:v libvpx -crf 4 -b:v 1M -auto-alt-ref 0 -pix_fmt yuva420p " + path(kAlphaVp8));
+    make(translucent + "-c:v prores_ks -profile:v 4444 -pix_fmt yuva444p10le " + path(kAlphaProRes));
+    make(translucent + "-c:v qtrle -pix_fmt argb " + path(kAlphaAnimation));
+
     // An AVI names its codec by a four-character code; one that nobody knows
     // leaves a video stream without a decoder.
     const std::string known = path("known_codec.avi");

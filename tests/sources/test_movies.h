@@ -64,6 +64,15 @@ public:
     static constexpr int kPatternPictures = 30;
     static constexpr int kPatternRate = 10;
     const std::vector<std::vector<uint8_t>> &patternPictures() const { return patternPictures_; }
+    // 64 x 48 movies of one colour at alpha kTranslucentAlpha, one second at
+    // 10 pictures a second, in every codec that carries alpha: VP9 and VP8 in
+    // WebM (alpha beside the picture), ProRes 4444, QuickTime Animation.
+    static constexpr Rgb kTranslucentColour = {200, 40, 10};
+    static constexpr int kTranslucentAlpha = 128;
+    static constexpr const char *kAlphaVp9 = "alpha_vp9.webm";
+    static constexpr const char *kAlphaVp8 = "alpha_vp8.webm";
+    static constexpr const char *kAlphaProRes = "alpha_prores4444.mov";
+    static constexpr const char *kAlphaAnimation = "alpha_qtrle.mov";
     // A video stream whose codec no decoder knows.
     static constexpr const char *kUnknownCodec = "unknown_codec.avi";
 
