@@ -73,6 +73,13 @@ void CVideoTexture::restore()
     startTime_ = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
     const AVRational rate = av_guess_frame_rate(format_.get(), stream_, nullptr);
     pictureDuration_ = rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), stream_->time_base) : 0;
+    size_t matrixBytes = 0;
+    const uint8_t *matrix = av_stream_get_side_data(stream_, AV_PKT_DATA_DISPLAYMATRIX, &matrixBytes);
+    orientation_ = orientationOfDisplayMatrix(matrixBytes >= 9 * sizeof(int32_t)
+                                                  ? reinterpret_cast<const int32_t *>(matrix)
+                                                  : nullptr);
+    if (!orientation_.upright())
+        decoded_.assign(static_cast<size_t>(parameters.width) * static_cast<size_t>(parameters.height) * kRgbaBytes, 0);
     width_ = parameters.width;
     height_ = parameters.height;
     firstDecodeTime_ = firstPacketDecodeTime();
@@ -225,9 +232,11 @@ bool CVideoTexture::prepareScaler(const AVFrame &picture)
 void CVideoTexture::convert(const AVFrame &picture, uint8_t *target)
 {
     if (!prepareScaler(picture)) return;
-    uint8_t *const planes[1] = {target};
+    const bool upright = orientation_.upright();
+    uint8_t *const planes[1] = {upright ? target : decoded_.data()};
     const int strides[1] = {width_ * kRgbaBytes};
     sws_scale(scaler_.get(), picture.data, picture.linesize, 0, picture.height, planes, strides);
+    if (!upright) orientPicture(decoded_.data(), width_, height_, orientation_, target);
 }
 
 }  // namespace morux

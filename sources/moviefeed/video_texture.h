@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libswscale/swscale.h>
 }
+
+#include "picture_orientation.h"
 
 namespace morux {
 
@@ -24,14 +27,16 @@ public:
     // has no pictures: size 0, and update changes nothing.
     void restore();
 
-    // The picture's size once restored, else 0.
-    int width() const { return width_; }
-    int height() const { return height_; }
+    // The picture's size as displayed (after the stream's display matrix
+    // turned it upright) once restored, else 0.
+    int width() const { return orientation_.displayedWidth(width_, height_); }
+    int height() const { return orientation_.displayedHeight(width_, height_); }
 
     // Starts the movie from the beginning.
     void play();
     // Advances the running time by frameTime seconds and writes the picture
-    // for that time into target (width x height RGBA, rows top first). When the
+    // for that time into target (width() x height() RGBA, rows top first,
+    // upright). When the
     // stream ends before that time the movie starts again in the same call.
     void update(float frameTime, uint8_t *target);
 
@@ -92,8 +97,13 @@ private:
     std::unique_ptr<SwsContext, ScalerFreer> scaler_;
     AVStream *stream_ = nullptr;
 
+    // The decoded picture's size.
     int width_ = 0;
     int height_ = 0;
+    PictureOrientation orientation_;
+    // The decoded picture as RGBA before it is turned upright (empty when it
+    // is upright already); allocated once, when the movie is opened.
+    std::vector<uint8_t> decoded_;
     // Frame time summed since the start, in 100-nanosecond units; 64 bits so
     // that it never wraps.
     int64_t runningTime_ = 0;

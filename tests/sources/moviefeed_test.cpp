@@ -335,6 +335,53 @@ INSTANTIATE_TEST_SUITE_P(Codecs, TranslucentMovie,
                              return name.substr(0, name.find('.'));
                          });
 
+struct OrientationCase {
+    const char *name;
+    int a, b, c, d;  // the display matrix
+    int width, height;
+    // Which of the decoded quadrants shows at the top left, top right, bottom
+    // left and bottom right (0 top left, 1 top right, 2 bottom left, 3 bottom
+    // right).
+    int shown[4];
+};
+
+class MovieOrientation : public testing::TestWithParam<OrientationCase> {};
+
+TEST_P(MovieOrientation, PictureIsTurnedUprightAndItsSizeIsTheDisplayedOne)
+{
+    const OrientationCase &c = GetParam();
+    OpenedMovie movie(TestMovies::get().quadrantsWithDisplayMatrix(c.a, c.b, c.c, c.d), 36);
+    ASSERT_TRUE(movie.accepted());
+    const PixelFrame &f = movie.frame();
+    ASSERT_EQ(f.imageWidth, c.width);
+    ASSERT_EQ(f.imageHeight, c.height);
+    EXPECT_EQ(f.textureWidth, c.width);
+    EXPECT_EQ(f.textureHeight, c.height);
+    movie.update(0.0f);
+    // The centre of each displayed quadrant.
+    const int xs[2] = {c.width / 4, 3 * c.width / 4};
+    const int ys[2] = {c.height / 4, 3 * c.height / 4};
+    for (int q = 0; q < 4; ++q) {
+        const uint8_t *p = f.pixels + 4 * (ys[q / 2] * f.imageWidth + xs[q % 2]);
+        const Rgb &expected = TestMovies::kQuadrantColours[c.shown[q]];
+        EXPECT_LE(std::max({std::abs(p[0] - expected.r), std::abs(p[1] - expected.g), std::abs(p[2] - expected.b)}), 3)
+            << "displayed quadrant " << q << " should show decoded quadrant " << c.shown[q];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DisplayMatrices, MovieOrientation,
+    testing::Values(OrientationCase{"Upright", 1, 0, 0, 1, 64, 32, {0, 1, 2, 3}},
+                    // Phones shot upright: turned a quarter clockwise.
+                    OrientationCase{"QuarterClockwise", 0, 1, -1, 0, 32, 64, {2, 0, 3, 1}},
+                    OrientationCase{"HalfTurn", -1, 0, 0, -1, 64, 32, {3, 2, 1, 0}},
+                    OrientationCase{"QuarterAnticlockwise", 0, -1, 1, 0, 32, 64, {1, 3, 0, 2}},
+                    OrientationCase{"MirroredLeftRight", -1, 0, 0, 1, 64, 32, {1, 0, 3, 2}},
+                    OrientationCase{"MirroredTopBottom", 1, 0, 0, -1, 64, 32, {2, 3, 0, 1}},
+                    OrientationCase{"Transposed", 0, 1, 1, 0, 32, 64, {0, 2, 1, 3}},
+                    OrientationCase{"AntiTransposed", 0, -1, -1, 0, 32, 64, {3, 1, 2, 0}}),
+    [](const testing::TestParamInfo<OrientationCase> &param) { return std::string(param.param.name); });
+
 TEST(MovieSource, SlotOutsideTheTableIsRejected)
 {
     for (int slot : {-1, 128}) {

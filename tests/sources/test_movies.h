@@ -73,6 +73,15 @@ public:
     static constexpr const char *kAlphaVp8 = "alpha_vp8.webm";
     static constexpr const char *kAlphaProRes = "alpha_prores4444.mov";
     static constexpr const char *kAlphaAnimation = "alpha_qtrle.mov";
+    // 64 x 32, one second at 10 pictures a second: four 32 x 16 quadrants of
+    // kQuadrantColours (top left, top right, bottom left, bottom right),
+    // H.264 lossless, MP4.
+    static constexpr const char *kQuadrants = "quadrants.mp4";
+    static constexpr Rgb kQuadrantColours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    // A copy of kQuadrants whose track header carries the display matrix with
+    // a, b, c, d (each -1, 0 or 1, in QuickTime's order: a displayed point is
+    // (a x + c y, b x + d y)); answers its file name.
+    std::string quadrantsWithDisplayMatrix(int a, int b, int c, int d) const;
     // A video stream whose codec no decoder knows.
     static constexpr const char *kUnknownCodec = "unknown_codec.avi";
 
