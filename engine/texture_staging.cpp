@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace morux {
 
@@ -51,14 +56,47 @@ std::vector<int> mirroredTexels(int begin, int end, int size)
     return texels;
 }
 
+namespace {
+
+// Writes count pixels into out, from the pixel at last back to the one count -
+// 1 before it: a row's mirror image. Four pixels a step where SSE2 is there
+// (every x86-64), a movie's padding being refreshed in every frame.
+void copyReversed(const uint8_t *last, uint8_t *out, int count)
+{
+    constexpr std::ptrdiff_t kPixel = 4;
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(last - (i + 3) * kPixel));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i * kPixel), _mm_shuffle_epi32(four, 0x1B));
+    }
+#endif
+    for (; i < count; ++i) std::memcpy(out + i * kPixel, last - i * kPixel, kPixel);
+}
+
+}  // namespace
+
 void copyMirroredBlock(const uint8_t *picture, int rowPixels, const std::vector<int> &columns,
                        const std::vector<int> &rows, int x, int y, int width, int height, uint8_t *out)
 {
     constexpr size_t kPixel = 4;
-    for (int j = 0; j < height; ++j) {
+    if (width <= 0) return;
+    const int *column = columns.data() + x;
+    // A mirror map steps by -1, 0 or +1, so columns whose ends lie width - 1
+    // apart run straight on or straight back: the blocks next to a picture at
+    // the origin. Those rows are copied as runs; any other block texel by texel.
+    const int span = column[width - 1] - column[0];
+    const bool ascending = span == width - 1;
+    const bool descending = span == 1 - width;
+    for (int j = 0; j < height; ++j, out += static_cast<size_t>(width) * kPixel) {
         const uint8_t *row = picture + static_cast<size_t>(rows[static_cast<size_t>(y + j)]) * rowPixels * kPixel;
-        const int *column = columns.data() + x;
-        for (int i = 0; i < width; ++i, out += kPixel) std::memcpy(out, row + column[i] * kPixel, kPixel);
+        if (ascending) {
+            std::memcpy(out, row + column[0] * kPixel, static_cast<size_t>(width) * kPixel);
+        } else if (descending) {
+            copyReversed(row + column[0] * kPixel, out, width);
+        } else {
+            for (int i = 0; i < width; ++i) std::memcpy(out + i * kPixel, row + column[i] * kPixel, kPixel);
+        }
     }
 }
 
