@@ -152,11 +152,13 @@ TEST(SgiReader, AbsurdSizeStillReportsTheHeader)
 }
 
 // Damaged files the reader still decodes, clipping to what the file holds
-// and to the row width; bytes the file lacks read as 0.
+// and to the row width; bytes the file lacks read as 0, and the rows that a
+// file cut short lacks are counted.
 struct ClippedCase {
     const char *what;
     Bytes file;
     Bytes grey;  // channel 0 of every pixel, bottom row first
+    std::size_t missingRows;
 };
 
 class SgiClipped : public testing::TestWithParam<ClippedCase> {};
@@ -170,12 +172,19 @@ TEST_P(SgiClipped, DecodesWhatTheFileHolds)
     ASSERT_EQ(pixels.size(), c.grey.size() * 4);
     for (std::size_t i = 0; i < c.grey.size(); ++i)
         EXPECT_EQ(pixels[4 * i], c.grey[i]) << "pixel " << i;
+    EXPECT_EQ(r.missingRows, c.missingRows);
 }
 
 Bytes truncatedTables()
 {
     Bytes file = runLengthFile(2, {{0x02, 8, 0}, {0x02, 9, 0}});
     file.resize(512 + 6);
+    return file;
+}
+
+Bytes cut(Bytes file, std::size_t dropped)
+{
+    file.resize(file.size() - dropped);
     return file;
 }
 
@@ -190,17 +199,29 @@ Bytes startBeyondFile()
 INSTANTIATE_TEST_SUITE_P(
     BadInput, SgiClipped,
     testing::Values(
-        ClippedCase{"repeat past width", runLengthFile(3, {{0x05, 7, 0x00}, {0x83, 1, 2, 3, 0}}), {7, 7, 7, 1, 2, 3}},
-        ClippedCase{"literal past width", runLengthFile(3, {{0x85, 1, 2, 3, 4, 5, 0}, {0x03, 6, 0}}), {1, 2, 3, 6, 6, 6}},
-        ClippedCase{"literal past stored length", runLengthFile(4, {{0x84, 1, 2}}), {1, 2, 0, 0}},
-        ClippedCase{"repeat without its byte", runLengthFile(2, {{0x02}}), {0, 0}},
-        ClippedCase{"no end marker", runLengthFile(2, {{0x01, 4}, {0x01, 5}}), {4, 0, 5, 0}},
-        ClippedCase{"length beyond the row buffer", runLengthFile(2, {{0x02, 3, 0}}, {0xFFFFFFFFu}), {3, 3}},
-        ClippedCase{"length beyond the file", runLengthFile(2, {{0x82, 1}}, {4096}), {1, 0}},
-        ClippedCase{"start beyond the file", startBeyondFile(), {0, 0}},
-        ClippedCase{"tables cut short", truncatedTables(), {0, 0, 0, 0}},
-        ClippedCase{"short verbatim", concat(sgiHeader(0, 2, 2, 1), {1, 2, 3}), {1, 2, 3, 0}},
-        ClippedCase{"verbatim without data", sgiHeader(0, 2, 1, 1), {0, 0}}),
+        ClippedCase{"repeat past width", runLengthFile(3, {{0x05, 7, 0x00}, {0x83, 1, 2, 3, 0}}), {7, 7, 7, 1, 2, 3}, 0},
+        ClippedCase{"literal past width", runLengthFile(3, {{0x85, 1, 2, 3, 4, 5, 0}, {0x03, 6, 0}}), {1, 2, 3, 6, 6, 6},
+                    0},
+        ClippedCase{"literal past stored length", runLengthFile(4, {{0x84, 1, 2}}), {1, 2, 0, 0}, 0},
+        ClippedCase{"repeat without its byte", runLengthFile(2, {{0x02}}), {0, 0}, 0},
+        ClippedCase{"no end marker", runLengthFile(2, {{0x01, 4}, {0x01, 5}}), {4, 0, 5, 0}, 0},
+        ClippedCase{"length beyond the row buffer", runLengthFile(2, {{0x02, 3, 0}}, {0xFFFFFFFFu}), {3, 3}, 0},
+        ClippedCase{"length beyond the file", runLengthFile(2, {{0x82, 1}}, {4096}), {1, 0}, 1},
+        ClippedCase{"start beyond the file", startBeyondFile(), {0, 0}, 1},
+        ClippedCase{"tables cut short", truncatedTables(), {0, 0, 0, 0}, 2},
+        ClippedCase{"short verbatim", concat(sgiHeader(0, 2, 2, 1), {1, 2, 3}), {1, 2, 3, 0}, 1},
+        ClippedCase{"verbatim without data", sgiHeader(0, 2, 1, 1), {0, 0}, 1},
+        ClippedCase{"whole verbatim", concat(sgiHeader(0, 2, 3, 1), {1, 2, 3, 4, 5, 6}), {1, 2, 3, 4, 5, 6}, 0},
+        ClippedCase{"verbatim cut in the second row", concat(sgiHeader(0, 2, 3, 1), {1, 2, 3}), {1, 2, 3, 0, 0, 0}, 2},
+        // Three channels: the third row of the last channel is cut.
+        ClippedCase{"verbatim rgb cut in the last channel",
+                    cut(concat(sgiHeader(0, 1, 3, 3), {1, 2, 3, 4, 5, 6, 7, 8, 9}), 1), {1, 2, 3}, 1},
+        ClippedCase{"run length cut in the last row",
+                    cut(runLengthFile(2, {{0x02, 7, 0}, {0x02, 8, 0}, {0x82, 5, 6, 0}}), 2), {7, 7, 8, 8, 5, 0}, 1},
+        ClippedCase{"run length whole row before the cut", cut(runLengthFile(2, {{0x02, 7, 0}, {0x02, 8, 0}}), 1),
+                    {7, 7, 8, 8}, 0},
+        ClippedCase{"run length tables cut", cut(runLengthFile(1, {{0x01, 7, 0}, {0x01, 8, 0}}), 14), {0, 0}, 2},
+        ClippedCase{"two bytes verbatim cut", concat(sgiHeader(0, 2, 2, 1, 2), {1, 0, 2, 0, 3}), {1, 2, 3, 0}, 1}),
     morux_test::caseName<ClippedCase>);
 
 // Pictures of 2 MB of pixels and more get a buffer of their own kind (aligned
@@ -365,50 +386,6 @@ TEST(SgiReader, SixteenBitFilesOfThePublicToolsReadAsTheirEightBitPicture)
         EXPECT_TRUE(pixelsOf(r) == expected);
     }
 }
-
-// A file cut short: the rows it holds decode, the rest read as 0, and the
-// count of rows it lacks tells so.
-struct TruncatedCase {
-    const char *what;
-    Bytes file;
-    std::size_t missingRows;
-    Bytes grey;  // channel 0 of every pixel, bottom row first
-};
-
-class SgiTruncated : public testing::TestWithParam<TruncatedCase> {};
-
-TEST_P(SgiTruncated, CountsTheRowsTheFileLacks)
-{
-    const TruncatedCase &c = GetParam();
-    const SgiDecodeResult r = decode(c.file);
-    ASSERT_TRUE(r.ok()) << r.message;
-    EXPECT_EQ(r.missingRows, c.missingRows);
-    const Bytes pixels = pixelsOf(r);
-    ASSERT_EQ(pixels.size(), c.grey.size() * 4);
-    for (std::size_t i = 0; i < c.grey.size(); ++i) EXPECT_EQ(pixels[4 * i], c.grey[i]) << "pixel " << i;
-}
-
-Bytes cut(Bytes file, std::size_t dropped)
-{
-    file.resize(file.size() - dropped);
-    return file;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, SgiTruncated,
-    testing::Values(
-        TruncatedCase{"whole verbatim", concat(sgiHeader(0, 2, 3, 1), {1, 2, 3, 4, 5, 6}), 0, {1, 2, 3, 4, 5, 6}},
-        TruncatedCase{"verbatim cut in the second row", concat(sgiHeader(0, 2, 3, 1), {1, 2, 3}), 2, {1, 2, 3, 0, 0, 0}},
-        // Three channels: the third row of the last channel is cut.
-        TruncatedCase{"verbatim rgb cut in the last channel",
-                      cut(concat(sgiHeader(0, 1, 3, 3), {1, 2, 3, 4, 5, 6, 7, 8, 9}), 1), 1, {1, 2, 3}},
-        TruncatedCase{"run length cut in the last row",
-                      cut(runLengthFile(2, {{0x02, 7, 0}, {0x02, 8, 0}, {0x82, 5, 6, 0}}), 2), 1, {7, 7, 8, 8, 5, 0}},
-        TruncatedCase{"run length whole row before the cut",
-                      cut(runLengthFile(2, {{0x02, 7, 0}, {0x02, 8, 0}}), 1), 0, {7, 7, 8, 8}},
-        TruncatedCase{"tables cut", cut(runLengthFile(1, {{0x01, 7, 0}, {0x01, 8, 0}}), 14), 2, {0, 0}},
-        TruncatedCase{"two bytes verbatim cut", concat(sgiHeader(0, 2, 2, 1, 2), {1, 0, 2, 0, 3}), 1, {1, 2, 3, 0}}),
-    morux_test::caseName<TruncatedCase>);
 
 TEST(SgiLoadOrExit, FileThatEndsEarlyIsReadAndSaysHowManyRowsAreMissing)
 {
