@@ -217,6 +217,14 @@ done
 a=$(printf '%s\n' "${start_ms[@]}" | median) b=$(printf '%s\n' "${read_ms[@]}" | median)
 row "6 start-up ms, $((bytes / 1048576)) MB bank (morux/read)" "$a" "$b" "$(ratio "$a" "$b")" "report" "-"
 
+# --- 7. the same movie in MPEG-TS against MP4 ----------------------------
+echo "7. moviefeed on MPEG-TS against the same stream in MP4 (bench/moviefeed_ts_vs_mp4.sh) ..."
+out=$("$root/bench/moviefeed_ts_vs_mp4.sh" "$build")
+sed 's/^/   /' <<<"$out"
+a=$(sed -n 's/^moviefeed UpdateFrame, MPEG-TS: *\([0-9.]*\) s/\1/p' <<<"$out")
+b=$(sed -n 's/^moviefeed UpdateFrame, MP4: *\([0-9.]*\) s/\1/p' <<<"$out")
+row "7 MPEG-TS movie s (ratio MP4/TS)" "$a" "$b" "$(ratio "$b" "$a")" ">=0.9" "$(met "$(ratio "$b" "$a")" 0.9)"
+
 # --- the table -----------------------------------------------------------
 echo
 echo "GL renderer: $renderer; load at the end: $(load)"
