@@ -284,7 +284,7 @@ TEST(Frei0rPicture, SamplesUprightWithFlipsComponentsAndSwap)
     EXPECT_EQ(out[2], blue);
     EXPECT_EQ(out[3], white);
     samplePicture(topDown, out, 2, 2, true);
-    EXPECT_EQ(out[0], blue & 0xFF0000FFu ? 0xFFFF0000u : 0u);  // red lands in the B slot of BGRA: byte 2
+    EXPECT_EQ(out[0], 0xFFFF0000u);  // red as BGRA: bytes 0, 0, 255, 255
     // Scaled up 4x: each source pixel becomes a 2 x 2 block; a padded
     // texture (picture in 2 x 2 of 4 x 4) samples only the picture.
     uint32_t big[16];
