@@ -70,6 +70,10 @@ std::unique_ptr<Effect> Frei0rKind::load(const EffectCandidate &candidate, const
         say(console, "frei0r: " + path + " rejected: unknown plug-in type " + std::to_string(type));
         return nullptr;
     }
+    if (!plugin->hasUpdate()) {
+        say(console, "frei0r: " + path + " rejected: lacks the export f0r_update");
+        return nullptr;
+    }
     const int model = plugin->colorModel();
     if (model != F0R_COLOR_MODEL_BGRA8888 && model != F0R_COLOR_MODEL_RGBA8888 && model != F0R_COLOR_MODEL_PACKED32) {
         say(console, "frei0r: " + path + " rejected: unknown colour model " + std::to_string(model));

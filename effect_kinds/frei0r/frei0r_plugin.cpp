@@ -39,8 +39,10 @@ bool Plugin::bindAll(std::string &why)
         {"f0r_destruct", library_.bind("f0r_destruct", destruct_)},
         {"f0r_set_param_value", library_.bind("f0r_set_param_value", setParam_)},
         {"f0r_get_param_value", library_.bind("f0r_get_param_value", getParam_)},
-        {"f0r_update", library_.bind("f0r_update", update_)},
     };
+    // Mixers may export only f0r_update2: f0r_update is asked for by the kind
+    // once it knows the plug-in is no mixer.
+    library_.bind("f0r_update", update_);
     for (const Export &e : exports) {
         if (!e.bound) {
             why = std::string("lacks the export ") + e.name;

@@ -21,7 +21,8 @@ class Plugin {
 public:
     // Opens path and binds every export of the frei0r 1.x interface, calls
     // f0r_init and reads the plug-in's information. Null with why set when the
-    // file lacks an export, f0r_init fails or the API version is not 1.
+    // file lacks an export (f0r_update aside: see hasUpdate), f0r_init fails
+    // or the API version is not 1.
     static std::unique_ptr<Plugin> open(const std::string &path, std::string &why);
     // f0r_deinit once every Plugin on the same library is gone.
     ~Plugin();
@@ -37,6 +38,8 @@ public:
     int type() const { return type_; }
     int colorModel() const { return colorModel_; }
     const std::vector<ParamInfo> &params() const { return params_; }
+    // Filters and generators need f0r_update; mixers may have only f0r_update2.
+    bool hasUpdate() const { return update_ != nullptr; }
 
     f0r_instance_t construct(unsigned width, unsigned height) const { return construct_(width, height); }
     void destruct(f0r_instance_t instance) const { destruct_(instance); }

@@ -348,6 +348,7 @@ TEST(Frei0rKind, RejectsWithAMessageNamingTheFile)
         {"null", kFakes + "/fake_frei0r_null_construct.so", "f0r_construct answered null"},
         {"mixer", kFakes + "/fake_frei0r_mixer.so", "is a mixer (2 inputs); mixers are not played yet"},
         {"addition", kSystem + "/addition.so", "is a mixer"},
+        {"uvmap", kSystem + "/uvmap.so", "is a mixer"},  // has f0r_update2 only
         {"no_such_plugin", folder + "/bank.frei0r", "names no_such_plugin, which is in none of /usr/lib/frei0r-1"},
     };
     for (const Case &c : cases) {
