@@ -1,7 +1,8 @@
 // Writes the demo show: a two-minute MIDI script (one message a line,
 // "seconds status data1 data2") that plays the bundled set like a VJ would:
 // layers faded in and out on every effect, pictures and movies, parameter
-// sweeps, bus A/B crossfades, tempo changes and the feedback picture.
+// sweeps, bus A/B crossfades, tempo changes and the feedback picture, and
+// the frei0r bank's filters and generators.
 //   make_demo_show OUT.txt
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +12,8 @@ namespace {
 
 // Effect slots: the thirteen effects in byte order of their names.
 enum Effect { Donut1, Drift, Flicker, Meshview, Posters, Reelplay, Ripple, Room, Sheets, Swirl, Tube1, Tube3d, Vapor };
+// The frei0r bank (sub-bank 02, assets/frei0r/looks.frei0r) in its list's order.
+enum Frei0rEffect { Cartoon = 16, Distort0r, Glow, Pixeliz0r, Rgbsplit0r, Vertigo, Plasma, Lissajous0r };
 
 // Texture slots of the bundled banks: 0 is the feedback picture; sub-bank 01
 // and 04 start with their movies.
@@ -120,6 +123,15 @@ int main(int argc, char **argv)
         {14, Vapor, 28, 0, 98.0, 118.0, 100},
         {15, Ripple, 7, 127, 100.0, 120.0, 127},
         {3, Flicker, 30, 0, 104.0, 120.0, 110},
+        // frei0r: filters on movies and the feedback picture, two generators.
+        {0, Pixeliz0r, Movie1, 0, 20.0, 36.0, 110},
+        {2, Cartoon, Movie2, 127, 42.0, 60.0, 120},
+        {4, Plasma, 1, 0, 50.0, 66.0, 80},
+        {5, Vertigo, Feedback, 127, 66.0, 84.0, 100},
+        {7, Glow, Movie4, 0, 76.0, 92.0, 110},
+        {8, Rgbsplit0r, Movie5, 127, 84.0, 100.0, 110},
+        {10, Lissajous0r, 1, 0, 92.0, 108.0, 90},
+        {0, Distort0r, Movie3, 0, 100.0, 116.0, 120},
     };
     for (const Layer &l : layers) show.layer(l);
 
@@ -153,6 +165,11 @@ int main(int argc, char **argv)
         {1, 3, 88.0, 106.0, 63, 127},  // swirl T Rot
         {13, 2, 98.0, 114.0, 63, 127}, // tube1 R Speed
         {15, 9, 102.0, 118.0, 127, 0}, // ripple Water Drop X
+        {0, 1, 22.0, 34.0, 10, 60},    // pixeliz0r Block width
+        {5, 2, 68.0, 82.0, 40, 110},   // vertigo Zoomrate
+        {7, 1, 78.0, 90.0, 20, 100},   // glow Blur
+        {8, 1, 86.0, 98.0, 0, 80},     // rgbsplit0r Vertical split distance
+        {0, 2, 102.0, 114.0, 20, 90},  // distort0r Frequency
     };
     for (const Sweep &s : sweeps) show.sweep(s);
 

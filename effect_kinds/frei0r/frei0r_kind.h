@@ -19,9 +19,10 @@ namespace morux::frei0r {
 
 class Frei0rKind : public EffectKind {
 public:
-    explicit Frei0rKind(const EffectHostView &host) : host_(host) {}
+    explicit Frei0rKind(const EffectHostView &host = {}) : host_(host) {}
 
     const char *name() const override { return "frei0r"; }
+    void setHostView(const EffectHostView &view) override { host_ = view; }
     bool claim(const std::string &folder, const std::string &file, std::vector<EffectCandidate> &out) const override;
     std::unique_ptr<Effect> load(const EffectCandidate &candidate, const ConsoleSink &console) override;
 

@@ -1,6 +1,6 @@
 // The bundled demo show: every line parses, times run in order over about two
 // minutes, and it plays every effect, movies and pictures, both buses and the
-// feedback picture.
+// feedback picture, and the eight effects of the frei0r bank.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -50,6 +50,7 @@ TEST(DemoShow, PlaysEveryEffectBothBusesMoviesAndFeedback)
         }
     }
     for (int effect = 0; effect < 13; ++effect) EXPECT_TRUE(effects.count(effect)) << "effect slot " << effect;
+    for (int effect = 16; effect < 24; ++effect) EXPECT_TRUE(effects.count(effect)) << "frei0r slot " << effect;
     EXPECT_TRUE(textures.count(0)) << "the feedback picture";
     EXPECT_TRUE(textures.count(8) && textures.count(32)) << "movies of sub-banks 01 and 04";
     EXPECT_TRUE(sides.count(0) && sides.count(127));
