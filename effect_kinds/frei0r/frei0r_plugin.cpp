@@ -9,10 +9,11 @@ namespace {
 // f0r_init and f0r_deinit are per library, not per Plugin: two slots may open
 // the same file (dlopen hands back one mapping), so the library is initialised
 // by its first Plugin and finished by its last. Keyed by f0r_init's address.
+// Never destroyed: effects may outlive it in objects destroyed at exit.
 std::map<void *, int> &openCounts()
 {
-    static std::map<void *, int> counts;
-    return counts;
+    static auto *counts = new std::map<void *, int>();
+    return *counts;
 }
 
 }  // namespace
