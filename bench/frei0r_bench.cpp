@@ -23,6 +23,7 @@
 #include "frei0r_effect.h"
 #include "frei0r_kind.h"
 #include "texture_slot.h"
+#include "top_down_frame.h"
 
 using namespace morux::frei0r;
 
@@ -57,16 +58,7 @@ void fullViewQuad(GLuint texture)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBindTexture(GL_TEXTURE_2D, texture);
     glColor4f(1, 1, 1, 1);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 1);
-    glVertex2f(-1, -1);
-    glTexCoord2f(1, 1);
-    glVertex2f(1, -1);
-    glTexCoord2f(1, 0);
-    glVertex2f(1, 1);
-    glTexCoord2f(0, 0);
-    glVertex2f(-1, 1);
-    glEnd();
+    drawTopRowFirstQuad();
 }
 
 }  // namespace
@@ -93,15 +85,7 @@ int main(int argc, char **argv)
             picture[static_cast<size_t>(y) * kW + x] =
                 0xFF000000u | static_cast<uint32_t>(x & 255) | static_cast<uint32_t>(y & 255) << 8 |
                 static_cast<uint32_t>(((x / 64 + y / 64) % 2) * 200) << 16;
-    PixelFrame frame{};
-    frame.pixels = reinterpret_cast<uint8_t *>(picture.data());
-    frame.textureWidth = 1024;
-    frame.textureHeight = 1024;
-    frame.components = 4;
-    frame.imageWidth = kW;
-    frame.imageHeight = kH;
-    frame.smax = 1.0f;
-    frame.tmin = kH / 1024.0f;
+    PixelFrame frame = topDownFrame(reinterpret_cast<uint8_t *>(picture.data()), kW, kH, 1024, 1024);
     morux::TextureSlot slots[1];
     slots[0].attachFrame(&frame);
     MoruTexRect rects[1] = {{0, slots[0].smin(), slots[0].tmin(), slots[0].smax(), slots[0].tmax()}};

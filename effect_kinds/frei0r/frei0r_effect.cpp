@@ -211,7 +211,20 @@ void Frei0rEffect::draw(ChanData *context)
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBindTexture(GL_TEXTURE_2D, channel.texture);
     glColor4f(1.0f, 1.0f, 1.0f, context->mixVolume);
-    // The output's first row is the picture's top: t = 0 goes at the top edge.
+    drawTopRowFirstQuad();
+
+    const GLenum stacks[] = {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW};
+    for (GLenum stack : stacks) {
+        glMatrixMode(stack);
+        glPopMatrix();
+    }
+    glMatrixMode(static_cast<GLenum>(mode));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+}
+
+void drawTopRowFirstQuad()
+{
+    // t = 0, the first row, goes at the top edge.
     glBegin(GL_QUADS);
     glTexCoord2f(0.0f, 1.0f);
     glVertex2f(-1.0f, -1.0f);
@@ -222,14 +235,6 @@ void Frei0rEffect::draw(ChanData *context)
     glTexCoord2f(0.0f, 0.0f);
     glVertex2f(-1.0f, 1.0f);
     glEnd();
-
-    const GLenum stacks[] = {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW};
-    for (GLenum stack : stacks) {
-        glMatrixMode(stack);
-        glPopMatrix();
-    }
-    glMatrixMode(static_cast<GLenum>(mode));
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
 }
 
 void Frei0rEffect::reset(ChanData *context) { channels_[static_cast<size_t>(context->ChanId & 15)].params->reset(); }

@@ -82,6 +82,10 @@ private:
     bool constructFailed_ = false;
 };
 
+// The quad from (-1, -1) to (1, 1) showing the bound texture, whose first row
+// is the picture's top (frei0r's row order).
+void drawTopRowFirstQuad();
+
 // Reads the plug-in's defaults from one instance made at the scan; null (with
 // why) when f0r_construct answers null. The plug-in's own export and version
 // checks are Plugin::open's.

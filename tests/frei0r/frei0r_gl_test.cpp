@@ -17,6 +17,7 @@
 #include "gl_context.h"
 #include "moruPixelFrame.h"
 #include "texture_slot.h"
+#include "top_down_frame.h"
 
 using namespace morux::frei0r;
 using morux_test::Rgba;
@@ -77,17 +78,7 @@ protected:
         picture_.resize(static_cast<size_t>(kW) * kH);
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) picture_[static_cast<size_t>(y) * kW + x] = knownPixel(x, y);
-        frame_ = PixelFrame{};
-        frame_.pixels = reinterpret_cast<uint8_t *>(picture_.data());
-        frame_.textureWidth = 256;
-        frame_.textureHeight = 128;
-        frame_.components = 4;
-        frame_.imageWidth = kW;
-        frame_.imageHeight = kH;
-        frame_.smin = 0.0f;
-        frame_.smax = static_cast<float>(kW) / 256.0f;
-        frame_.tmin = static_cast<float>(kH) / 128.0f;
-        frame_.tmax = 0.0f;
+        frame_ = topDownFrame(reinterpret_cast<uint8_t *>(picture_.data()), kW, kH, 256, 128);
         slots_[0].createEmpty("Feedback", 64, 64, 4);
         slots_[1].attachFrame(&frame_);
         for (int i = 0; i < 2; ++i)

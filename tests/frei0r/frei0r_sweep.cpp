@@ -24,6 +24,7 @@
 #include "frei0r_kind.h"
 #include "gl_context.h"
 #include "texture_slot.h"
+#include "top_down_frame.h"
 
 using namespace morux::frei0r;
 
@@ -72,15 +73,7 @@ int playOne(const std::string &file)
     alarm(kTimeLimitSeconds);
     morux_test::ensureGlWindow(kW, kH);
     std::vector<uint8_t> picture = knownPicture();
-    PixelFrame frame{};
-    frame.pixels = picture.data();
-    frame.textureWidth = 1024;
-    frame.textureHeight = 512;
-    frame.components = 4;
-    frame.imageWidth = kW;
-    frame.imageHeight = kH;
-    frame.smax = kW / 1024.0f;
-    frame.tmin = kH / 512.0f;
+    PixelFrame frame = topDownFrame(picture.data(), kW, kH, 1024, 512);
     morux::TextureSlot slots[1];
     slots[0].attachFrame(&frame);
     MoruTexRect rects[1] = {{0, slots[0].smin(), slots[0].tmin(), slots[0].smax(), slots[0].tmax()}};
