@@ -109,7 +109,7 @@ protected:
             context_.time = 0.04f * static_cast<float>(f);
             glClearColor(0, 0, 0, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            slots_[context_.texid].bind();
+            if (context_.texid >= 0 && context_.texid < 2) slots_[context_.texid].bind();
             effect.sim(&context_);
             effect.draw(&context_);
         }

@@ -37,9 +37,10 @@ struct OwnFault {
     const char *plugin;
     const char *reason;
 };
-// None of Debian 12's frei0r-plugins 1.8.0 needs an entry here.
+// Found on Debian 12's frei0r-plugins 1.8.0.
 const OwnFault kOwnFaults[] = {
-    {"", ""},
+    {"curves", "reads past the end of a buffer it allocated itself (updateCsplineMap, called from its "
+               "f0r_set_param_value); AddressSanitizer stops it, the plain build plays it"},
 };
 // Generators whose picture is one colour by design.
 bool uniformByDesign(const std::string &name) { return name == "onecol0r"; }
