@@ -24,6 +24,8 @@ foreach(effect ${MORUX_EFFECT_ORDER})
   endif()
 endforeach()
 
+install(FILES ${PROJECT_SOURCE_DIR}/assets/frei0r/looks.frei0r
+        DESTINATION ${MORUX_INSTALL_LIBDIR}/effect_bank000/subbank02)
 install(DIRECTORY ${MORUX_STAGE}/resources ${MORUX_STAGE}/texture_bank000 ${MORUX_STAGE}/effect_data
         DESTINATION ${MORUX_INSTALL_DATADIR})
 install(DIRECTORY ${MORUX_STAGE}/demo DESTINATION ${MORUX_INSTALL_DATADIR} OPTIONAL)

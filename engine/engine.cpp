@@ -8,6 +8,7 @@
 #include "event_router.h"
 #include "files_in_path.h"
 #include "feedback_copy.h"
+#include "frei0r_kind.h"
 #include "millisecond_clock.h"
 #include "moruControllers.h"
 #include "native_effect_kind.h"
@@ -110,6 +111,7 @@ void Engine::registerControlSources()
 void Engine::registerEffectKinds()
 {
     effects_->setHostView({textures_->slots(), TextureBank::kSlotCount});
+    effects_->addKind(std::make_unique<frei0r::Frei0rKind>());
     effects_->addKind(std::make_unique<NativeEffectKind>());
 }
 
