@@ -3,7 +3,7 @@
 # Idempotent: does nothing when every package is present.
 set -euo pipefail
 packages=(
-  cmake g++ clang libclang-rt-14-dev pkg-config make
+  cmake g++ clang libclang-rt-14-dev pkg-config make ccache
   freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libpng-dev
   xvfb xauth xdotool x11-utils
