@@ -3,7 +3,10 @@
 // with the session's. Read on the main thread, in collect and frameRouted.
 #pragma once
 
+#include <algorithm>
 #include <functional>
+
+#include "engine_clock.h"
 
 namespace morux {
 
@@ -16,5 +19,13 @@ struct TempoReading {
 
 // Answers without blocking or allocating.
 using TempoReader = std::function<TempoReading()>;
+
+// The reading of the engine's clock; sinceTick holds while the time origin
+// has not moved since the tick (before routing).
+inline TempoReading readTempo(const EngineClock &clock)
+{
+    const double time = clock.time();
+    return {clock.bpm(), clock.beatPeriod(), time, std::max(0.0, static_cast<double>(clock.secondsSinceStart()) - time)};
+}
 
 }  // namespace morux

@@ -49,7 +49,7 @@ bool LinkSource::connected() const { return link_->isEnabled(); }
 
 void LinkSource::push(EventList &frame, int controller, int value)
 {
-    if (!frame.push(moruPackMidi(kSystemStatus, controller, value & 0x7F))) ++dropped_;
+    frame.push(moruPackMidi(kSystemStatus, controller, value & 0x7F));  // a full list counts the drop
 }
 
 void LinkSource::collect(EventList &frame)
@@ -81,14 +81,15 @@ void LinkSource::collect(EventList &frame)
     const double quantum = reading.beatPeriod;
     if (!(quantum > 0.0) || !std::isfinite(quantum) || !(bpm > 0.0)) return;
     // The engine's phase is that of this frame's tick: compare the session's
-    // at the same moment.
-    const auto tick = link_->clock().micros() -
-                      std::chrono::microseconds(static_cast<int64_t>(std::llround(reading.sinceTick * 1e6)));
-    const double sessionFraction = session.phaseAtTime(tick, quantum) / quantum;
+    // at the same moment. A correction sets the phase the session has now,
+    // which is when routing applies it.
+    const auto now = link_->clock().micros();
+    const auto tick = now - std::chrono::microseconds(std::llround(reading.sinceTick * 1e6));
     const double cycleSeconds = quantum * 60.0 / bpm;
-    const double gap = phaseGapSeconds(sessionFraction, cycleFraction(reading.time, bpm, quantum), cycleSeconds);
+    const double gap = phaseGapSeconds(session.phaseAtTime(tick, quantum) / quantum,
+                                       cycleFraction(reading.time, bpm, quantum), cycleSeconds);
     if (injectedBpm_ > 0.0 || std::fabs(gap) > phaseTolerance(cycleSeconds)) {
-        const int phase = phaseValue(sessionFraction);
+        const int phase = phaseValue(session.phaseAtTime(now, quantum) / quantum);
         push(frame, MORU_CC_BEAT_PHASE_MSB, phase >> 7);
         push(frame, MORU_CC_BEAT_PHASE_LSB, phase);
     }

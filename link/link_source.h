@@ -48,7 +48,6 @@ public:
     // Any thread.
     size_t peers() const { return peers_.load(std::memory_order_relaxed); }
     bool connected() const;
-    uint64_t dropped() const { return dropped_; }
 
 private:
     void push(EventList &frame, int controller, int value);
@@ -65,7 +64,6 @@ private:
     int announcedPeers_ = -1;
     double bpmBeforeRouting_ = 0.0;
     double injectedBpm_ = -1.0;  // the tempo this frame's messages set, or < 0
-    uint64_t dropped_ = 0;
 
     // Handed to the switching thread.
     std::atomic<bool> wantOn_{false};
