@@ -13,6 +13,7 @@
 
 #include "effect_slot.h"
 #include "event_list.h"
+#include "frame_loop.h"
 #include "event_router.h"
 #include "link_source.h"
 #include "link_tempo.h"
@@ -50,13 +51,7 @@ protected:
 
     bool runUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout)
     {
-        const auto until = Clock::now() + timeout;
-        while (Clock::now() < until) {
-            runFrame();
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        return test::runFramesUntil([this] { runFrame(); }, done, timeout);
     }
 
     // The engine's and the session's phase at one moment, in seconds apart.

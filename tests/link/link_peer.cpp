@@ -4,8 +4,11 @@
 //                                 feedback must show it within 1 s
 //   link_peer propose OSC_PORT    sends /morux/tempo/bpm 140 to morux; the
 //                                 session must take it within 1 s
-//   link_peer alone REPLY_PORT    sets 133 bpm; for 2 s morux (Link off) must
-//                                 neither join nor follow
+//   link_peer alone REPLY_PORT OSC_PORT
+//                                 sets 133 bpm; for 2 s morux (Link off) must
+//                                 neither join nor follow; then a tempo sent
+//                                 over OSC shows in the feedback (so it was
+//                                 listening) and stays out of the session
 //   link_peer toggle OSC_PORT     /morux/link 1 makes morux join, 0 leave
 // Prints what it measured; exit status 0 when the expectation held.
 #include <ableton/Link.hpp>
@@ -73,8 +76,8 @@ void sendOsc(const char *port, const char *path, const char *types, double value
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: link_peer follow|propose|alone|toggle PORT\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: link_peer follow|propose|alone|toggle PORT [OSC_PORT]\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -103,8 +106,22 @@ int main(int argc, char **argv)
             },
             std::chrono::seconds(mode == "follow" ? 1 : 2));
         if (mode == "alone") {
-            std::printf("%s: morux tempo %.4f after 2 s\n", followed ? "FAIL" : "ok", feedback.bpm);
-            return followed ? 1 : 0;
+            if (followed || argc != 4) {
+                std::printf("FAIL: morux followed the session with Link off (%.4f bpm)\n", feedback.bpm);
+                return 1;
+            }
+            sendOsc(argv[3], "/morux/tempo/bpm", "f", 90.0);
+            const bool heard = waitUntil(
+                [&] {
+                    feedback.poll();
+                    return std::fabs(feedback.bpm - 90.0) < 0.01;
+                },
+                std::chrono::seconds(2));
+            const double session = link.captureAppSessionState().tempo();
+            const bool ok = heard && std::fabs(session - 133.0) < 0.01;
+            std::printf("%s: morux did not follow 133 bpm; at %.4f after OSC 90, session still %.4f\n",
+                        ok ? "ok" : "FAIL", feedback.bpm, session);
+            return ok ? 0 : 1;
         }
         std::printf("%s: morux at %.4f bpm %.3f s after the session changed\n", followed ? "ok" : "FAIL",
                     feedback.bpm, seconds(Clock::now() - set));

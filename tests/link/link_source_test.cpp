@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "event_list.h"
+#include "frame_loop.h"
 #include "link_source.h"
 #include "link_tempo.h"
 #include "moruControllers.h"
@@ -45,16 +46,9 @@ struct Rig {
         if (routing) routing();
         source.frameRouted(frame.items(), frame.count());
     }
-    // Frames every 5 ms until done() or timeout.
     bool runUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout)
     {
-        const auto until = Clock::now() + timeout;
-        while (Clock::now() < until) {
-            runFrame();
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        return test::runFramesUntil([this] { runFrame(); }, done, timeout);
     }
 };
 

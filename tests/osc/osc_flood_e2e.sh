@@ -7,7 +7,6 @@
 #   osc_flood_e2e.sh WITH_XVFB STAGE_DIR OSC_FLOOD PORT RATE SECONDS LIMIT_KB
 # CI runs 3 s at 10,000 a second (port 19130); bench/osc_flood.sh the full 60 s.
 set -u
-with_xvfb=$1 stage=$2 flood=$3 port=$4 rate=$5 seconds=$6 limit_kb=$7
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ "$1" = "--inside" ]; then
@@ -16,6 +15,7 @@ if [ "$1" = "--inside" ]; then
   morux=$!
   for _ in $(seq 600); do grep -q "^osc: listening" "$dir/out.txt" 2>/dev/null && break; sleep 0.1; done
   for _ in $(seq 300); do xdotool search --name "Moru" >/dev/null 2>&1 && break; sleep 0.1; done
+  sleep 3  # the show settles first (pictures and movies read ahead at start)
   "$flood" "$port" "$rate" "$seconds" >"$dir/flood.txt" &
   sender=$!
   # Resident memory every tenth of the run.
@@ -34,6 +34,7 @@ if [ "$1" = "--inside" ]; then
   exit $?
 fi
 
+with_xvfb=$1 stage=$2 flood=$3 port=$4 rate=$5 seconds=$6 limit_kb=$7
 # shellcheck source-path=SCRIPTDIR source=../support/e2e_lib.sh
 . "$here/../support/e2e_lib.sh"
 e2e_begin osc-flood

@@ -40,19 +40,6 @@ for need in morux morulib/midiport.so effect_bank000/subbank00/flicker.so; do
   [ -e "$stage/$need" ] || { echo "FAIL: $stage/$need is not built"; exit 1; }
 done
 
-# A working directory with flicker alone in effect slot 8 and a red picture
-# alone in texture slot 16 (as the MIDI script test).
-fresh_dir() {
-  local dir="$work/$1" entry
-  mkdir -p "$dir/effect_bank000/subbank01" "$dir/texture_bank000/subbank02/imgs"
-  for entry in morux resource.txt resources morulib effect_data; do
-    [ -e "$stage/$entry" ] && ln -s "$stage/$entry" "$dir/$entry"
-  done
-  ln -s "$stage/effect_bank000/subbank00/flicker.so" "$dir/effect_bank000/subbank01/flicker.so"
-  convert -size 64x64 xc:'#ff0000' -depth 8 "sgi:$dir/texture_bank000/subbank02/imgs/red.rgb"
-  echo "$dir"
-}
-
 # Runs morux in DIR under Xvfb with the environment given, the steps of STEP_SCRIPT meanwhile.
 run_with_steps() {
   local dir=$1 steps=$2
@@ -60,12 +47,6 @@ run_with_steps() {
   env "$@" timeout 300 "$with_xvfb" 1024x768 "$here/osc_link_e2e.sh" --inside "$dir" "$steps"
 }
 
-centre_pixel() {
-  local dir=$1 x y w h px py
-  read -r x y w h < <(awk '$1 == "MORU_REND1" {print $2, $3, $4, $5}' "$dir/resources/screen1024x768.lay")
-  px=$((x + w / 2)); py=$((767 - y - h / 2))
-  convert "$dir/shot.png" -format "%[fx:int(255*p{$px,$py}.r)] %[fx:int(255*p{$px,$py}.g)] %[fx:int(255*p{$px,$py}.b)]" info:
-}
 
 # ---- 1. Every address family, the record, the snapshot, the feedback ----
 # address | oscsend types and values | the record's lines for it
@@ -82,7 +63,7 @@ cases='/morux/track/3/effect|i 8|b2 52 8
 /morux/select|i 3|bf 20 2
 /morux/track/3/crossfade|f 0.0|b2 8 0
 /morux/track/3/volume|f 1.0|b2 7 127'
-dir=$(fresh_dir families)
+dir=$(flicker_red_dir families)
 printf '%s\n' "$cases" >"$dir/cases.txt"
 cat >"$dir/steps.sh" <<'STEPS'
 dir=$1
@@ -110,7 +91,7 @@ while IFS='|' read -r address _ lines; do
 done <<<"$cases"
 grep -q "osc: 1 messages to unknown addresses, latest from 127.0.0.1:[0-9]* (/morux/no/such/address ,f)" "$dir/err.txt" ||
   fail "the unknown address was not reported: $(grep osc: "$dir/err.txt")"
-read -r r g b < <(centre_pixel "$dir")
+read -r r g b < <(output_centre_pixel "$dir")
 [ "${r:-0}" -ge 200 ] && [ "${g:-255}" -le 60 ] && [ "${b:-255}" -le 60 ] ||
   fail "centre of the output is $r $g $b, not the red picture OSC asked for"
 for line in "/morux/track/3/volume f 1.000000" "/morux/track/3/effect i 8" "/morux/select i 3" \
@@ -122,7 +103,7 @@ done
 [ "$(grep -c ' /morux/track/3/volume ' "$dir/dump.txt")" -eq 1 ] || fail "volume fed back more than once"
 
 # ---- 2. The port in use: one line, the show plays without OSC ----
-dir=$(fresh_dir busy)
+dir=$(flicker_red_dir busy)
 oscdump 19102 >/dev/null 2>&1 &
 holder=$!
 sleep 0.3
@@ -134,7 +115,7 @@ wait "$holder" 2>/dev/null
   fail "port in use: expected one line, stderr: $(cat "$dir/err.txt")"
 
 # ---- 3. Link on: follow the session, propose a tempo ----
-dir=$(fresh_dir link)
+dir=$(flicker_red_dir link)
 cat >"$dir/steps.sh" <<STEPS
 "$link_peer" follow 19111 >"\$1/follow.txt" 2>&1 || exit 1
 "$link_peer" propose 19110 >"\$1/propose.txt" 2>&1 || exit 2
@@ -146,9 +127,9 @@ echo "link propose: $(cat "$dir/propose.txt" 2>/dev/null)"
 grep -qx "link: on" "$dir/out.txt" || fail "Link did not come on"
 
 # ---- 4. Link off: the tempo is left alone; /morux/link turns it on and off ----
-dir=$(fresh_dir nolink)
+dir=$(flicker_red_dir nolink)
 cat >"$dir/steps.sh" <<STEPS
-"$link_peer" alone 19121 >"\$1/alone.txt" 2>&1 || exit 1
+"$link_peer" alone 19121 19120 >"\$1/alone.txt" 2>&1 || exit 1
 "$link_peer" toggle 19120 >"\$1/toggle.txt" 2>&1 || exit 2
 STEPS
 run_with_steps "$dir" "$dir/steps.sh" MORUX_OSC_PORT=19120 MORUX_OSC_REPLY=127.0.0.1:19121 ||

@@ -55,6 +55,20 @@ lo_timetag inSeconds(double seconds)
     return t;
 }
 
+// A bundle of a float message and an int message, due in seconds (< 0: late).
+int sendBundle(lo_address to, double seconds, const char *floatPath, float f, const char *intPath, int i)
+{
+    lo_bundle bundle = lo_bundle_new(inSeconds(seconds));
+    lo_message first = lo_message_new(), second = lo_message_new();
+    lo_message_add_float(first, f);
+    lo_message_add_int32(second, i);
+    lo_bundle_add_message(bundle, floatPath, first);
+    lo_bundle_add_message(bundle, intPath, second);
+    const int sent = lo_send_bundle(to, bundle);
+    lo_bundle_free_recursive(bundle);
+    return sent;
+}
+
 TEST(OscServer, UdpAndTcpMessagesBecomeControllerMessages)
 {
     const int port = test::kOscServerPort;
@@ -80,26 +94,12 @@ TEST(OscServer, BundlesArriveWholeAtTheirTimeTags)
     Client udp(port);
 
     // Late (a second ago): at once, in order.
-    lo_bundle late = lo_bundle_new(inSeconds(-1.0));
-    lo_message a = lo_message_new(), b = lo_message_new();
-    lo_message_add_float(a, 0.0f);
-    lo_message_add_int32(b, 5);
-    lo_bundle_add_message(late, "/morux/track/1/volume", a);
-    lo_bundle_add_message(late, "/morux/track/1/texture", b);
-    ASSERT_GT(lo_send_bundle(udp.address, late), 0);
-    lo_bundle_free_recursive(late);
+    ASSERT_GT(sendBundle(udp.address, -1.0, "/morux/track/1/volume", 0.0f, "/morux/track/1/texture", 5), 0);
     EXPECT_EQ(takeMessages(ring, 2), (std::vector<int32_t>{cc(0, 7, 0), cc(0, 53, 5)}));
 
     // 400 ms ahead: nothing before, both together after.
     const auto sent = std::chrono::steady_clock::now();
-    lo_bundle timed = lo_bundle_new(inSeconds(0.4));
-    lo_message c = lo_message_new(), d = lo_message_new();
-    lo_message_add_float(c, 1.0f);
-    lo_message_add_int32(d, 7);
-    lo_bundle_add_message(timed, "/morux/track/4/side", c);
-    lo_bundle_add_message(timed, "/morux/select", d);
-    ASSERT_GT(lo_send_bundle(udp.address, timed), 0);
-    lo_bundle_free_recursive(timed);
+    ASSERT_GT(sendBundle(udp.address, 0.4, "/morux/track/4/side", 1.0f, "/morux/select", 7), 0);
     const std::vector<int32_t> got = takeMessages(ring, 2);
     const auto waited = std::chrono::steady_clock::now() - sent;
     EXPECT_EQ(got, (std::vector<int32_t>{cc(3, 10, 127), cc(15, 20, 6)}));
