@@ -55,6 +55,17 @@ lo_timetag inSeconds(double seconds)
     return t;
 }
 
+// A server on a port of this test's range, feeding a ring of ringSize.
+struct Served {
+    explicit Served(int offset, size_t ringSize = 1024)
+        : port(test::kOscServerPort + offset), ring(ringSize), server(port, ring)
+    {
+    }
+    int port;
+    SpscRing<int32_t> ring;
+    OscServer server;
+};
+
 // A bundle of a float message and an int message, due in seconds (< 0: late).
 int sendBundle(lo_address to, double seconds, const char *floatPath, float f, const char *intPath, int i)
 {
@@ -71,9 +82,8 @@ int sendBundle(lo_address to, double seconds, const char *floatPath, float f, co
 
 TEST(OscServer, UdpAndTcpMessagesBecomeControllerMessages)
 {
-    const int port = test::kOscServerPort;
-    SpscRing<int32_t> ring(1024);
-    OscServer server(port, ring);
+    Served served(0);
+    auto &[port, ring, server] = served;
     ASSERT_TRUE(server.listening());
     Client udp(port), tcp(port, LO_TCP);
     ASSERT_EQ(lo_send(udp.address, "/morux/track/2/volume", "f", 1.0f) > 0, true);
@@ -87,9 +97,8 @@ TEST(OscServer, UdpAndTcpMessagesBecomeControllerMessages)
 
 TEST(OscServer, BundlesArriveWholeAtTheirTimeTags)
 {
-    const int port = test::kOscServerPort + 1;
-    SpscRing<int32_t> ring(1024);
-    OscServer server(port, ring);
+    Served served(1);
+    auto &[port, ring, server] = served;
     ASSERT_TRUE(server.listening());
     Client udp(port);
 
@@ -108,9 +117,8 @@ TEST(OscServer, BundlesArriveWholeAtTheirTimeTags)
 
 TEST(OscServer, BadInputIsCountedAndTheServerGoesOn)
 {
-    const int port = test::kOscServerPort + 2;
-    SpscRing<int32_t> ring(1024);
-    OscServer server(port, ring);
+    Served served(2);
+    auto &[port, ring, server] = served;
     ASSERT_TRUE(server.listening());
     Client udp(port);
     lo_send(udp.address, "/morux/nothing", "f", 1.0f);
@@ -132,9 +140,8 @@ TEST(OscServer, BadInputIsCountedAndTheServerGoesOn)
 
 TEST(OscServer, AFullRingKeepsTheNewestValueOfEveryControl)
 {
-    const int port = test::kOscServerPort + 3;
-    SpscRing<int32_t> ring(4);  // the frame is not draining
-    OscServer server(port, ring);
+    Served served(3, 4);  // the frame is not draining
+    auto &[port, ring, server] = served;
     ASSERT_TRUE(server.listening());
     Client tcp(port, LO_TCP);  // TCP: none of the burst is lost on the way
     for (int v = 0; v < 200; ++v) {
