@@ -43,6 +43,7 @@ LinkSource::~LinkSource()
     thread_.join();
     sem_destroy(&wake_);
     link_->enable(false);
+    link_.reset();  // Link's threads end before the members its callbacks touch
 }
 
 bool LinkSource::connected() const { return link_->isEnabled(); }
