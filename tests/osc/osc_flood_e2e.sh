@@ -5,6 +5,7 @@
 # memory stays flat (growth after the first tenth of the run under LIMIT_KB),
 # and the record's last value of every control is the last one sent.
 #   osc_flood_e2e.sh WITH_XVFB STAGE_DIR OSC_FLOOD PORT RATE SECONDS LIMIT_KB
+# (LIMIT_KB 0: memory not checked, for sanitizer builds)
 # CI runs 3 s at 10,000 a second (port 19130); bench/osc_flood.sh the full 60 s.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -52,7 +53,11 @@ grep "^osc:" "$dir/err.txt" | head -5
 # Memory: growth from the first tenth of the run to the end.
 read -r first last < <(awk 'NR == 2 {f = $1} {l = $1} END {print f + 0, l + 0}' "$dir/rss.txt")
 echo "resident memory: $first kB after a tenth of the run, $last kB at the end (all: $(tr '\n' ' ' <"$dir/rss.txt"))"
-[ "$first" -gt 0 ] && [ $((last - first)) -lt "$limit_kb" ] || fail "memory grew by $((last - first)) kB"
+if [ "$limit_kb" -eq 0 ]; then
+  echo "memory growth not checked: a sanitizer build holds freed memory in quarantine"
+else
+  [ "$first" -gt 0 ] && [ $((last - first)) -lt "$limit_kb" ] || fail "memory grew by $((last - first)) kB"
+fi
 
 # The newest value of every control: the record's last value of each
 # parameter controller (status b0 + track, controller 102 + param).
