@@ -1,6 +1,6 @@
 #include "link_source.h"
 
-#include <ableton/Link.hpp>
+#include "ableton_link.h"
 
 #include <cerrno>
 #include <chrono>

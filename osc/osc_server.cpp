@@ -170,15 +170,12 @@ void OscServer::handle(const char *path, const char *types, lo_arg **argv, int a
     OscArgument args[2];
     const int kept = std::min(argc, 2);  // no address takes more than one
     for (int i = 0; i < kept; ++i) {
-        switch (types[i]) {
-        case LO_INT32: args[i] = {true, static_cast<double>(argv[i]->i)}; break;
-        case LO_INT64: args[i] = {true, static_cast<double>(argv[i]->h)}; break;
-        case LO_FLOAT: args[i] = {true, static_cast<double>(argv[i]->f)}; break;
-        case LO_DOUBLE: args[i] = {true, argv[i]->d}; break;
-        case LO_TRUE: args[i] = {true, 1.0}; break;
-        case LO_FALSE: args[i] = {true, 0.0}; break;
-        default: args[i] = {false, 0.0}; break;
-        }
+        // liblo's accessor: OSC packs arguments at 4 bytes, so the union may
+        // sit misaligned for its 8-byte members.
+        if (lo_is_numerical_type(static_cast<lo_type>(types[i])))
+            args[i] = {true, static_cast<double>(lo_hires_val(static_cast<lo_type>(types[i]), argv[i]))};
+        else
+            args[i] = {types[i] == LO_TRUE || types[i] == LO_FALSE, types[i] == LO_TRUE ? 1.0 : 0.0};
     }
     const OscTranslation translation = translateOscMessage(path, args, argc);
     if (translation.verdict != OscVerdict::Applied || translation.clamped) {

@@ -2,7 +2,7 @@
 // peer in this process: after joining, the engine's beat phase stays within
 // 5 ms of the session's, and a tempo set on the peer reaches the engine
 // within 1 s, frames running as they would (every 5 ms here).
-#include <ableton/Link.hpp>
+#include "ableton_link.h"
 #include <gtest/gtest.h>
 
 #include <array>

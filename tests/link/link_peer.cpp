@@ -11,7 +11,7 @@
 //                                 listening) and stays out of the session
 //   link_peer toggle OSC_PORT     /morux/link 1 makes morux join, 0 leave
 // Prints what it measured; exit status 0 when the expectation held.
-#include <ableton/Link.hpp>
+#include "ableton_link.h"
 #include <lo/lo.h>
 
 #include <atomic>
@@ -48,7 +48,7 @@ struct Feedback {
     void poll() { while (lo_server_recv_noblock(server, 0) > 0) {} }
     static int onBpm(const char *, const char *, lo_arg **argv, int, lo_message, void *self)
     {
-        static_cast<Feedback *>(self)->bpm = argv[0]->f;
+        static_cast<Feedback *>(self)->bpm = static_cast<double>(lo_hires_val(LO_FLOAT, argv[0]));
         return 0;
     }
     lo_server server;

@@ -1,7 +1,7 @@
 // The Link source against a second Link peer in this process (the library's
 // own discovery on this machine): the session's tempo enters the frame, a
 // tempo set in morux reaches the session, the switch, Link off.
-#include <ableton/Link.hpp>
+#include "ableton_link.h"
 #include <gtest/gtest.h>
 
 #include <chrono>

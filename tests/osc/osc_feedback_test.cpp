@@ -45,9 +45,9 @@ private:
     {
         char line[96];
         if (types[0] == 'i')
-            std::snprintf(line, sizeof line, "%s i %d", path, argv[0]->i);
+            std::snprintf(line, sizeof line, "%s i %d", path, static_cast<int>(lo_hires_val(LO_INT32, argv[0])));
         else
-            std::snprintf(line, sizeof line, "%s f %.4f", path, static_cast<double>(argv[0]->f));
+            std::snprintf(line, sizeof line, "%s f %.4f", path, static_cast<double>(lo_hires_val(LO_FLOAT, argv[0])));
         static_cast<Receiver *>(self)->got_.push_back(line);
         return 0;
     }
