@@ -65,6 +65,10 @@ OscServer::OscServer(int port, SpscRing<int32_t> &toFrame) : toFrame_(toFrame), 
         udp_ = nullptr;
         return;
     }
+    // Room in the kernel for bursts while the thread is not scheduled (the
+    // kernel holds it to net.core.rmem_max).
+    const int receiveBuffer = kUdpReceiveBufferBytes;
+    setsockopt(lo_server_get_socket_fd(udp_), SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     for (lo_server server : {udp_, tcp_}) {
         // The server keeps its own schedule: liblo's queue has no bound.
         lo_server_enable_queue(server, 0, 1);

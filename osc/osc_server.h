@@ -30,6 +30,7 @@ class OscServer {
 public:
     static constexpr int kMaxPacketBytes = 16384;
     static constexpr size_t kScheduleCapacity = 4096;
+    static constexpr int kUdpReceiveBufferBytes = 2 << 20;
 
     enum Tally : int {
         kReceived,        // messages accepted
