@@ -61,7 +61,7 @@ private:
     bool on_;
     bool requestedOn_ = false;
     bool announcedOn_ = false;
-    int announcedPeers_ = -1;
+    int announcedPeers_ = 0;  // the engine starts at 0 peers: Link off adds nothing to the frame
     double bpmBeforeRouting_ = 0.0;
     double injectedBpm_ = -1.0;  // the tempo this frame's messages set, or < 0
 

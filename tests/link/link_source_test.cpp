@@ -92,13 +92,11 @@ TEST(LinkSource, OffLeavesTheTempoAloneAndTheSwitchTurnsItOn)
     ableton::Link peer(90.0);
     peer.enable(true);
     Rig rig(false);
-    rig.runFrame();
-    EXPECT_EQ(valueOf(rig.frame, MORU_CC_LINK_PEERS), 0);
-    // Off: whatever the session does, no tempo or phase enters the frame.
+    // Off: whatever the session does, nothing of Link enters the frame.
     const auto until = Clock::now() + std::chrono::milliseconds(800);
     while (Clock::now() < until) {
         rig.runFrame();
-        for (int c : {MORU_CC_TEMPO_FINE_MSB, MORU_CC_BEAT_PHASE_MSB, MORU_CC_TEMPO_SOURCE})
+        for (int c : {MORU_CC_TEMPO_FINE_MSB, MORU_CC_BEAT_PHASE_MSB, MORU_CC_TEMPO_SOURCE, MORU_CC_LINK_PEERS})
             ASSERT_EQ(valueOf(rig.frame, c), -1) << "controller " << c << " while Link is off";
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
