@@ -104,6 +104,11 @@ void Engine::registerControlSources()
     addControlSource(surfaceSource_.get());
     addControlSource(&keyboardSource_);
     if (midiHost_) addControlSource(midiHost_.get());
+    const TempoReader tempo = [this] { return readTempo(*clock_); };
+    oscSource_ = OscSource::fromEnvironment(tempo);
+    addControlSource(oscSource_.get());
+    linkSource_ = LinkSource::fromEnvironment(tempo);
+    addControlSource(linkSource_.get());
 }
 
 // Effect kinds are asked in the order added: kinds that claim "*.so" files of

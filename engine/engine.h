@@ -14,7 +14,9 @@
 #include "effect_bank.h"
 #include "engine_clock.h"
 #include "event_list.h"
+#include "link_source.h"
 #include "midi_host.h"
+#include "osc_source.h"
 #include "pixel_source.h"
 #include "posted_control_source.h"
 #include "run_options.h"
@@ -104,6 +106,8 @@ private:
     SystemState system_;
     std::unique_ptr<SurfaceControlSource> surfaceSource_;
     PostedControlSource keyboardSource_{"keyboard"};
+    std::unique_ptr<OscSource> oscSource_;
+    std::unique_ptr<LinkSource> linkSource_;
     ControlSourceList controlSources_;
     EventList frameEvents_;
     int framesDrawn_ = 0;

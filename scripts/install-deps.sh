@@ -12,6 +12,7 @@ packages=(
   imagemagick libtinyobjloader-dev
   libfreetype-dev fonts-dejavu-core python3
   frei0r-plugins frei0r-plugins-dev
+  liblo-dev liblo-tools ableton-link-dev
 )
 missing=()
 for p in "${packages[@]}"; do
