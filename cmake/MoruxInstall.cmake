@@ -25,7 +25,7 @@ foreach(effect ${MORUX_EFFECT_ORDER})
 endforeach()
 
 install(FILES ${PROJECT_SOURCE_DIR}/assets/frei0r/looks.frei0r
-        DESTINATION ${MORUX_INSTALL_LIBDIR}/effect_bank000/subbank02)
+        DESTINATION ${MORUX_INSTALL_LIBDIR}/effect_bank000/subbank05)
 install(DIRECTORY ${MORUX_STAGE}/resources ${MORUX_STAGE}/texture_bank000 ${MORUX_STAGE}/effect_data
         DESTINATION ${MORUX_INSTALL_DATADIR})
 install(DIRECTORY ${MORUX_STAGE}/demo DESTINATION ${MORUX_INSTALL_DATADIR} OPTIONAL)

@@ -17,8 +17,13 @@
  * libc (strdup, fopen) counts, and one that Mesa makes inside a GL call does
  * not. Stacks are walked with the unwinder's tables (no frame pointers needed).
  *
+ * Only the thread that swaps the buffers (the display pass) is charged: the
+ * rule is that the display pass allocates nothing, while threads of their own
+ * (Link's network threads, a server thread) allocate as they need. What
+ * other threads allocate in the window is counted and reported alone.
+ *
  * At exit one summary goes to stderr:
- *   alloc_counter: frames F of N counted: project P, system libraries S, unresolved U
+ *   alloc_counter: frames F of N counted: project P, system libraries S, unresolved U, other threads T
  * followed by the project's allocation sites, if any. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -55,7 +60,9 @@ static atomic_long g_swaps;
 static atomic_int g_counting;
 static long g_warmup = 100;
 static long g_frames = 1000;
-static atomic_long g_project, g_system, g_unresolved;
+static atomic_long g_project, g_system, g_unresolved, g_otherThreads;
+/* Set on the thread that swaps the buffers, at its first swap. */
+static _Thread_local int t_display;
 static atomic_flag g_sitesLock = ATOMIC_FLAG_INIT;
 static struct Site g_sites[kMaxEntries];
 static int g_sitesUsed;
@@ -204,6 +211,10 @@ static void chargeAllocation(uintptr_t caller)
 static void noteAllocation(void *caller)
 {
     if (!atomic_load(&g_counting) || t_inside) return;
+    if (!t_display) {
+        atomic_fetch_add(&g_otherThreads, 1);
+        return;
+    }
     t_inside = 1;
     chargeAllocation((uintptr_t)caller);
     t_inside = 0;
@@ -267,6 +278,7 @@ void glXSwapBuffers(void *display, unsigned long drawable)
 {
     static SwapFunction next;
     if (!next) *(void **)&next = dlsym(RTLD_NEXT, "glXSwapBuffers");
+    t_display = 1;
     if (atomic_load(&g_swaps) + 1 == g_warmup + g_frames) atomic_store(&g_counting, 0);
     next(display, drawable);
     if (atomic_fetch_add(&g_swaps, 1) + 1 == g_warmup) atomic_store(&g_counting, 1);
@@ -278,8 +290,11 @@ __attribute__((destructor)) static void allocCounterReport(void)
     long counted = atomic_load(&g_swaps) - g_warmup;
     if (counted < 0) counted = 0;
     if (counted > g_frames) counted = g_frames;
-    fprintf(stderr, "alloc_counter: frames %ld of %ld counted: project %ld, system libraries %ld, unresolved %ld\n",
-            counted, g_frames, atomic_load(&g_project), atomic_load(&g_system), atomic_load(&g_unresolved));
+    fprintf(stderr,
+            "alloc_counter: frames %ld of %ld counted: project %ld, system libraries %ld, unresolved %ld, "
+            "other threads %ld\n",
+            counted, g_frames, atomic_load(&g_project), atomic_load(&g_system), atomic_load(&g_unresolved),
+            atomic_load(&g_otherThreads));
     for (int i = 0; i < g_sitesUsed; ++i)
         fprintf(stderr, "alloc_counter:   project site %s+0x%lx (%s): %ld\n", g_sites[i].file ? g_sites[i].file : "?",
                 (unsigned long)g_sites[i].offset, g_sites[i].symbol ? g_sites[i].symbol : "?", g_sites[i].count);
