@@ -1,0 +1,294 @@
+#include "isf_source.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+
+namespace morux_isf {
+
+namespace {
+
+int countLines(const std::string &s)
+{
+    int n = 0;
+    for (char c : s) n += c == '\n' ? 1 : 0;
+    return n;
+}
+
+// Blanks every "#version" line (keeping its line break) and answers the
+// first one's text after "#version".
+std::string takeVersion(std::string &text)
+{
+    std::string found;
+    size_t lineStart = 0;
+    while (lineStart < text.size()) {
+        size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string::npos) lineEnd = text.size();
+        size_t p = lineStart;
+        while (p < lineEnd && (text[p] == ' ' || text[p] == '\t')) ++p;
+        if (text.compare(p, 8, "#version") == 0) {
+            if (found.empty()) found = text.substr(p + 8, lineEnd - p - 8);
+            for (size_t i = lineStart; i < lineEnd; ++i) text[i] = ' ';
+        }
+        lineStart = lineEnd + 1;
+    }
+    return found;
+}
+
+GlslDialect dialectOf(const std::string &version, const std::string &text)
+{
+    GlslDialect d;
+    if (!version.empty()) {
+        const int number = std::atoi(version.c_str());
+        const bool es = version.find("es") != std::string::npos;
+        if (es && number >= 300) {
+            d.versionLine = "#version 330 compatibility";
+            d.modern = true;
+        } else if (number >= 150) {
+            d.versionLine = "#version " + std::to_string(number) + " compatibility";
+            d.modern = true;
+        } else if (number >= 130) {
+            d.versionLine = "#version " + std::to_string(number);
+            d.modern = true;
+        } else {
+            d.versionLine = number == 110 ? "#version 110" : "#version 120";
+        }
+        return d;
+    }
+    static const std::regex kModern(R"((^|\n)\s*(layout\s*\([^)]*\)\s*)?out\s+((lowp|mediump|highp)\s+)?vec4\s+\w+|\btexture\s*\()");
+    d.modern = std::regex_search(text, kModern);
+    d.versionLine = d.modern ? "#version 330 compatibility" : "#version 120";
+    return d;
+}
+
+void declareImage(std::ostringstream &s, const std::string &name)
+{
+    s << "uniform sampler2D " << name << "; uniform vec4 _" << name << "_imgRect; uniform vec2 _" << name
+      << "_imgSize;\n";
+}
+
+// The declarations both shaders share.
+std::string declarations(const IsfDocument &doc, const GlslDialect &dialect, bool vertex)
+{
+    std::ostringstream s;
+    s << dialect.versionLine << "\n";
+    s << "uniform int PASSINDEX; uniform vec2 RENDERSIZE; uniform float TIME; uniform float TIMEDELTA; "
+         "uniform vec4 DATE; uniform int FRAMEINDEX;\n";
+    const char *varying = dialect.modern ? (vertex ? "out" : "in") : "varying";
+    s << varying << " vec2 isf_FragNormCoord;\n";
+    s << "#define vv_FragNormCoord isf_FragNormCoord\n";
+    for (const IsfInput &input : doc.inputs) {
+        switch (input.type) {
+        case InputType::Event:
+        case InputType::Bool: s << "uniform bool " << input.name << ";\n"; break;
+        case InputType::Long: s << "uniform int " << input.name << ";\n"; break;
+        case InputType::Float: s << "uniform float " << input.name << ";\n"; break;
+        case InputType::Point2D: s << "uniform vec2 " << input.name << ";\n"; break;
+        case InputType::Color: s << "uniform vec4 " << input.name << ";\n"; break;
+        default: break;
+        }
+    }
+    for (const std::string &name : imageNames(doc)) declareImage(s, name);
+    const char *fetch = dialect.modern ? "texture" : "texture2D";
+    // The rectangle is (corner, extent) of the picture inside its texture;
+    // a negative height turns a top-down picture upright.
+    s << "vec4 isf_sample(sampler2D s, vec4 r, vec2 c) { return " << fetch << "(s, r.xy + c * r.zw); }\n";
+    if (!vertex)
+        s << "vec4 isf_sample(sampler2D s, vec4 r, vec2 c, float bias) { return " << fetch
+          << "(s, r.xy + c * r.zw, bias); }\n";
+    return s.str();
+}
+
+bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Rewrites IMG_PIXEL, IMG_NORM_PIXEL, IMG_THIS_PIXEL, IMG_THIS_NORM_PIXEL and
+// IMG_SIZE outside comments. Arguments are copied as written, so every line
+// break stays where it was.
+bool rewriteImageCalls(std::string &text, const std::vector<std::string> &images, const std::string &path,
+                       std::string &error)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 4);
+    size_t i = 0;
+    int line = 1;
+    auto fail = [&](const std::string &why) {
+        error = path + ":" + std::to_string(line) + ": " + why;
+        return false;
+    };
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '/' && i + 1 < text.size() && (text[i + 1] == '/' || text[i + 1] == '*')) {
+            const bool block = text[i + 1] == '*';
+            size_t end = block ? text.find("*/", i + 2) : text.find('\n', i);
+            end = end == std::string::npos ? text.size() : end + (block ? 2 : 0);
+            for (size_t k = i; k < end; ++k) line += text[k] == '\n' ? 1 : 0;
+            out.append(text, i, end - i);
+            i = end;
+            continue;
+        }
+        if (c == '\n') ++line;
+        if (c != 'I' || text.compare(i, 4, "IMG_") != 0 || (i > 0 && isWordChar(text[i - 1]))) {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        size_t wordEnd = i;
+        while (wordEnd < text.size() && isWordChar(text[wordEnd])) ++wordEnd;
+        const std::string word = text.substr(i, wordEnd - i);
+        static const char *const kCalls[] = {"IMG_PIXEL", "IMG_NORM_PIXEL", "IMG_THIS_PIXEL", "IMG_THIS_NORM_PIXEL",
+                                             "IMG_SIZE"};
+        int which = -1;
+        for (int k = 0; k < 5; ++k)
+            if (word == kCalls[k]) which = k;
+        size_t open = wordEnd;
+        while (open < text.size() && std::isspace(static_cast<unsigned char>(text[open]))) ++open;
+        if (which < 0 || open >= text.size() || text[open] != '(') {
+            out.append(word);
+            i = wordEnd;
+            continue;
+        }
+        // Split the arguments at top-level commas.
+        std::vector<std::string> args(1);
+        int depth = 0;
+        size_t p = open + 1;
+        for (; p < text.size(); ++p) {
+            const char a = text[p];
+            if (a == '(' || a == '[') ++depth;
+            if ((a == ')' || a == ']') && depth-- == 0) break;
+            if (a == ',' && depth == 0) {
+                args.emplace_back();
+                continue;
+            }
+            args.back().push_back(a);
+        }
+        if (p >= text.size()) return fail(word + " has no closing ')'");
+        std::string image = args[0];
+        image.erase(0, image.find_first_not_of(" \t\r\n"));
+        image.erase(image.find_last_not_of(" \t\r\n") + 1);
+        bool known = false;
+        for (const std::string &n : images) known = known || n == image;
+        if (!known) return fail(word + " of \"" + image + "\", which is no image input, buffer or imported image");
+        const size_t n = args.size();
+        const std::string rect = ", _" + image + "_imgRect, ";
+        std::string replacement;
+        switch (which) {
+        case 0:
+        case 1:
+            if (n != 2 && n != 3) return fail(word + " takes 2 or 3 arguments");
+            replacement = "isf_sample(" + image + rect + "(" + args[1] + ")" +
+                          (which == 0 ? " / _" + image + "_imgSize" : std::string()) +
+                          (n == 3 ? ", " + args[2] : std::string()) + ")";
+            break;
+        case 2:
+        case 3:
+            if (n != 1) return fail(word + " takes 1 argument");
+            replacement = "isf_sample(" + image + rect +
+                          (which == 2 ? "isf_FragNormCoord * RENDERSIZE / _" + image + "_imgSize)"
+                                      : std::string("isf_FragNormCoord)"));
+            break;
+        default:
+            if (n != 1) return fail(word + " takes 1 argument");
+            replacement = "_" + image + "_imgSize";
+            break;
+        }
+        for (size_t k = i; k < p; ++k) line += text[k] == '\n' ? 1 : 0;
+        out.append(replacement);
+        i = p + 1;
+    }
+    text.swap(out);
+    return true;
+}
+
+// The name the fragment shader writes its colour to.
+std::string outputName(const std::string &text, const GlslDialect &dialect)
+{
+    if (!dialect.modern) return "gl_FragColor";
+    static const std::regex kOut(R"((^|\n)\s*(layout\s*\([^)]*\)\s*)?out\s+((lowp|mediump|highp)\s+)?vec4\s+(\w+))");
+    std::smatch m;
+    return std::regex_search(text, m, kOut) ? m[5].str() : "gl_FragColor";
+}
+
+}  // namespace
+
+GlslDialect detectDialect(const std::string &text)
+{
+    std::string copy = text;
+    const std::string version = takeVersion(copy);
+    return dialectOf(version, copy);
+}
+
+std::vector<std::string> imageNames(const IsfDocument &doc)
+{
+    std::vector<std::string> names;
+    for (const IsfInput &input : doc.inputs)
+        if (input.type == InputType::Image || input.type == InputType::Audio || input.type == InputType::AudioFFT)
+            names.push_back(input.name);
+    for (const IsfPass &pass : doc.passes) {
+        bool seen = pass.target.empty();
+        for (const std::string &n : names) seen = seen || n == pass.target;
+        if (!seen) names.push_back(pass.target);
+    }
+    for (const IsfPass &buffer : doc.idleBuffers) names.push_back(buffer.target);
+    for (const IsfImport &import : doc.imports) names.push_back(import.name);
+    return names;
+}
+
+bool buildProgramSources(const IsfDocument &doc, const std::string &vertexText, const std::string &fragmentPath,
+                         const std::string &vertexPath, ProgramSources &out, std::string &error)
+{
+    std::string fragment = doc.fragmentText;
+    const std::string version = takeVersion(fragment);
+    out.dialect = dialectOf(version, fragment);
+    const std::vector<std::string> images = imageNames(doc);
+    if (images.size() > static_cast<size_t>(kMaxImages)) {
+        error = fragmentPath + ": more than " + std::to_string(kMaxImages) + " images";
+        return false;
+    }
+    if (!rewriteImageCalls(fragment, images, fragmentPath, error)) return false;
+    // The file's main becomes isf_main; the host's main scales the colour's
+    // alpha by isf_outputAlpha (the mix level when the last pass draws
+    // straight into the view, 1 otherwise).
+    std::string fragmentPrelude = declarations(doc, out.dialect, false);
+    fragmentPrelude += "uniform float isf_outputAlpha;\n#define main isf_main\n";
+    out.fragment.preludeLines = countLines(fragmentPrelude);
+    out.fragment.text = fragmentPrelude + fragment + "\n#undef main\nvoid main() { isf_main(); " +
+                        outputName(fragment, out.dialect) + ".a *= isf_outputAlpha; }\n";
+
+    std::string vertex = vertexText;
+    takeVersion(vertex);
+    if (!rewriteImageCalls(vertex, images, vertexPath, error)) return false;
+    std::string vertexPrelude = declarations(doc, out.dialect, true);
+    vertexPrelude +=
+        "void isf_vertShaderInit() { gl_Position = vec4(gl_Vertex.xy, 0.0, 1.0); "
+        "isf_FragNormCoord = gl_Vertex.xy * 0.5 + 0.5; }\n"
+        "#define vv_vertShaderInit isf_vertShaderInit\n";
+    if (vertex.empty()) vertex = "void main() { isf_vertShaderInit(); }\n";
+    out.vertex.preludeLines = countLines(vertexPrelude);
+    out.vertex.text = vertexPrelude + vertex;
+    return true;
+}
+
+std::string mapCompilerLog(const std::string &log, const std::string &path, int preludeLines)
+{
+    static const std::regex kLine(R"(^\s*\d+:(\d+)\((\d+)\):\s*(.*)$)");
+    std::istringstream in(log);
+    std::string line;
+    std::string out;
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        std::smatch m;
+        if (std::regex_match(line, m, kLine)) {
+            const int fileLine = std::atoi(m[1].str().c_str()) - preludeLines;
+            if (fileLine >= 1)
+                out += path + ":" + std::to_string(fileLine) + ":" + m[2].str() + ": " + m[3].str() + "\n";
+            else
+                out += path + ": (host declarations) " + m[3].str() + "\n";
+        } else {
+            out += path + ": " + line + "\n";
+        }
+    }
+    return out;
+}
+
+}  // namespace morux_isf
