@@ -11,6 +11,11 @@ namespace {
 
 // Effect slots: the thirteen effects in byte order of their names.
 enum Effect { Donut1, Drift, Flicker, Meshview, Posters, Reelplay, Ripple, Room, Sheets, Swirl, Tube1, Tube3d, Vapor };
+// The ISF shader bank (assets/isf_bank) from sub-bank 03, in byte order of the
+// file names; they follow the beat through their beatPhase inputs.
+enum Shader {
+    BeatPulse = 24, ChromaSplit, EchoTrails, Kaleido, PixelSteps, PlasmaCycle, StrobeTint, TunnelRings, WipeOnBeat
+};
 
 // Texture slots of the bundled banks: 0 is the feedback picture; sub-bank 01
 // and 04 start with their movies.
@@ -120,6 +125,14 @@ int main(int argc, char **argv)
         {14, Vapor, 28, 0, 98.0, 118.0, 100},
         {15, Ripple, 7, 127, 100.0, 120.0, 127},
         {3, Flicker, 30, 0, 104.0, 120.0, 110},
+        // Shaders in the gaps of the tracks above.
+        {0, PlasmaCycle, 1, 127, 20.0, 40.0, 90},
+        {2, Kaleido, Movie2, 0, 42.0, 62.0, 110},
+        {4, EchoTrails, Movie3, 127, 50.0, 70.0, 120},
+        {5, BeatPulse, 17, 0, 58.0, 76.0, 110},
+        {7, TunnelRings, 1, 127, 74.0, 94.0, 100},
+        {0, ChromaSplit, 25, 0, 42.0, 60.0, 100},
+        {11, StrobeTint, 12, 127, 98.0, 116.0, 90},
     };
     for (const Layer &l : layers) show.layer(l);
 
@@ -153,6 +166,11 @@ int main(int argc, char **argv)
         {1, 3, 88.0, 106.0, 63, 127},  // swirl T Rot
         {13, 2, 98.0, 114.0, 63, 127}, // tube1 R Speed
         {15, 9, 102.0, 118.0, 127, 0}, // ripple Water Drop X
+        {0, 1, 22.0, 38.0, 30, 110},   // plasma_cycle Scale
+        {2, 1, 44.0, 60.0, 30, 100},   // kaleido Segments: 4 to 8
+        {4, 2, 52.0, 68.0, 63, 110},   // echo_trails Twist
+        {5, 1, 60.0, 74.0, 40, 127},   // beat_pulse Pulse depth
+        {0, 1, 44.0, 58.0, 20, 110},   // chroma_split Spread
     };
     for (const Sweep &s : sweeps) show.sweep(s);
 

@@ -23,7 +23,7 @@ build=$(cd "$build" && pwd)
 echo "building the benchmarked targets in $build ..."
 cmake --build "$build" -j2 --target morux imgdecode imagefeed moviefeed screenfeed midiport reelplay \
   morux_screen_layouts morux_font morux_skins reference_quads swap_clock bench_make_pictures moviefeed_bench \
-  bench_sgi_decode obj_vs_tinyobj >/dev/null
+  bench_sgi_decode obj_vs_tinyobj isf_vs_bare >/dev/null
 stage=$build/stage
 bench=$build/bench
 
@@ -216,6 +216,13 @@ for ((r = 0; r < runs; ++r)); do
 done
 a=$(printf '%s\n' "${start_ms[@]}" | median) b=$(printf '%s\n' "${read_ms[@]}" | median)
 row "6 start-up ms, $((bytes / 1048576)) MB bank (morux/read)" "$a" "$b" "$(ratio "$a" "$b")" "report" "-"
+
+# --- 7. an ISF filter against a bare program drawing the same shader ------
+echo "7. shader: one-pass ISF filter (color_invert.fs) at 1024x768 against a bare program on a quad ..."
+out=$("$bench/isf_vs_bare" "$root/tests/isf/files/color_invert.fs" --frames "$frames" --runs "$runs")
+sed 's/^/   /' <<<"$out"
+read -r a b < <(sed -n 's/^median of .* runs: isf \([0-9.]*\) ms\/frame, bare \([0-9.]*\) ms\/frame/\1 \2/p' <<<"$out")
+row "7 ISF filter ms/frame (ratio bare/isf)" "$a" "$b" "$(ratio "$b" "$a")" ">=0.9" "$(met "$(ratio "$b" "$a")" 0.9)"
 
 # --- the table -----------------------------------------------------------
 echo

@@ -244,6 +244,11 @@ bool IsfEffect::prepare(const std::string &fsPath, std::string &error)
     const unsigned char zero[4] = {0, 0, 0, 255};
     silence_ = makeTexture(1, 1, middle);
     silenceFft_ = makeTexture(1, 1, zero);
+    // The first local-time conversion reads the time zone file: done here,
+    // at the scan, so that DATE in the frame loop touches no file.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
     return true;
 }
 

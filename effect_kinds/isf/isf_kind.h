@@ -13,6 +13,7 @@ class IsfKind : public morux::EffectKind {
 public:
     explicit IsfKind(morux::EffectHostView host = {}) : host_(host) {}
     const char *name() const override { return "isf"; }
+    void setHostView(const morux::EffectHostView &view) override { host_ = view; }
     bool claim(const std::string &folder, const std::string &file,
                std::vector<morux::EffectCandidate> &out) const override;
     std::unique_ptr<morux::Effect> load(const morux::EffectCandidate &candidate,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "isf_controls.h"
 #include "isf_document.h"
@@ -204,20 +205,30 @@ struct MappingCase {
     float expected;
 };
 
-TEST(IsfControls, MapsControllersToInputsInDeclarationOrder)
-{
+// The full header's inputs with their controls at their defaults.
+class IsfControls : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(parseIsfDocument(kFullHeader, doc, error)) << error;
+        controls = std::make_unique<ControlMap>(doc);
+        resetInputValues(doc, *controls, values);
+    }
     IsfDocument doc;
-    std::string error;
-    ASSERT_TRUE(parseIsfDocument(kFullHeader, doc, error)) << error;
-    const ControlMap map(doc);
+    std::unique_ptr<ControlMap> controls;
+    InputValues values;
+};
+
+TEST_F(IsfControls, MapsControllersToInputsInDeclarationOrder)
+{
+    const ControlMap &map = *controls;
     // flash, on, shape, amount, plain, centre x/y, spot x/y, tint r/g/b/a:
     // images, audio and the clock-fed beatPhase take none.
     ASSERT_EQ(map.count(), 13);
     EXPECT_STREQ(map.label(3), "Amount");
     EXPECT_STREQ(map.label(5), "centre x");
     EXPECT_STREQ(map.label(12), "tint a");
-    InputValues values;
-    resetInputValues(doc, map, values);
     const MappingCase cases[] = {
         {103, 63, 2, 0, 0.0f},     {103, 64, 2, 0, 1.0f},     // bool at 64
         {104, 0, 3, 0, 0.0f},      {104, 50, 3, 0, 2.0f},      {104, 127, 3, 0, 7.0f},  // long by VALUES index
@@ -243,14 +254,9 @@ TEST(IsfControls, MapsControllersToInputsInDeclarationOrder)
     EXPECT_EQ(values.raw, before.raw);
 }
 
-TEST(IsfControls, AnEventFiresOnceOnARiseThrough64)
+TEST_F(IsfControls, AnEventFiresOnceOnARiseThrough64)
 {
-    IsfDocument doc;
-    std::string error;
-    ASSERT_TRUE(parseIsfDocument(kFullHeader, doc, error));
-    const ControlMap map(doc);
-    InputValues values;
-    resetInputValues(doc, map, values);
+    const ControlMap &map = *controls;
     applyController(doc, map, values, 102, 100);
     EXPECT_TRUE(values.values[1].eventPending);
     clearEvents(values);
@@ -261,14 +267,9 @@ TEST(IsfControls, AnEventFiresOnceOnARiseThrough64)
     EXPECT_TRUE(values.values[1].eventPending);
 }
 
-TEST(IsfControls, ResetRestoresDefaultsAndShowsThemAsControllerValues)
+TEST_F(IsfControls, ResetRestoresDefaultsAndShowsThemAsControllerValues)
 {
-    IsfDocument doc;
-    std::string error;
-    ASSERT_TRUE(parseIsfDocument(kFullHeader, doc, error));
-    const ControlMap map(doc);
-    InputValues values;
-    resetInputValues(doc, map, values);
+    const ControlMap &map = *controls;
     applyController(doc, map, values, 105, 0);
     resetInputValues(doc, map, values);
     EXPECT_FLOAT_EQ(values.values[4].v[0], 1.0f);
@@ -280,14 +281,8 @@ TEST(IsfControls, ResetRestoresDefaultsAndShowsThemAsControllerValues)
     EXPECT_FLOAT_EQ(values.values[3].v[0], 7.0f);
 }
 
-TEST(IsfControls, ClockFedInputsFollowTheBeat)
+TEST_F(IsfControls, ClockFedInputsFollowTheBeat)
 {
-    IsfDocument doc;
-    std::string error;
-    ASSERT_TRUE(parseIsfDocument(kFullHeader, doc, error));
-    const ControlMap map(doc);
-    InputValues values;
-    resetInputValues(doc, map, values);
     applyClock(doc, values, 2.25f, 120.0f, 4.0f);  // beats of 0.5 s: a quarter past beat 4
     EXPECT_NEAR(values.values[11].v[0], 0.5f, 1e-5f);
     applyClock(doc, values, 2.125f, 120.0f, 4.0f);

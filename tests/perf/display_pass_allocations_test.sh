@@ -27,13 +27,17 @@ ln -s "$stage"/resources/* "$work/resources/"
 rm "$work/resources/screen1024x768.lay"
 printf 'MORU_REND1 410 308 256 192\nMORU_REND2 0 0 1024 768\n' >"$work/resources/screen1024x768.lay"
 
-# Track n: effect n mod 13, texture slot n, full volume; then every 20 ms a
-# parameter controller on every channel, so routing, the effects' control
-# decoding and the console work in every counted pass.
+# Track n: effect n for the thirteen native effects, tracks 13 to 15 on ISF
+# shaders of the staged bank (beat_pulse, echo_trails with its persistent
+# buffer, pixel_steps with two passes), texture slot n, full volume; then
+# every 20 ms a parameter controller on every channel, so routing, the
+# effects' control decoding and the console work in every counted pass.
 script=$work/all_tracks.txt
 {
   for channel in $(seq 0 15); do
-    printf '0 b%x 52 %d\n0 b%x 53 %d\n0 b%x 7 127\n' "$channel" $((channel % 13)) "$channel" "$channel" "$channel"
+    effect=$channel
+    ((channel < 13)) || effect=$((24 + 2 * (channel - 13)))
+    printf '0 b%x 52 %d\n0 b%x 53 %d\n0 b%x 7 127\n' "$channel" "$effect" "$channel" "$channel" "$channel"
   done
   awk 'BEGIN { for (i = 1; i <= 6000; ++i) for (c = 0; c < 16; ++c)
                  printf "%.2f b%x %d %d\n", i * 0.02, c, 102 + (i + c) % 4, (i * 7 + c) % 128 }'
