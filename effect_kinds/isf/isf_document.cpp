@@ -1,7 +1,9 @@
 #include "isf_document.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 namespace morux_isf {

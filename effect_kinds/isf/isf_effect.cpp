@@ -203,7 +203,17 @@ bool IsfEffect::prepare(const std::string &fsPath, std::string &error)
     readText(vsPath, vertexText);
     ProgramSources sources;
     if (!buildProgramSources(doc_, vertexText, fsPath, vsPath, sources, error)) return false;
-    if (!program_.build(doc_, sources, fsPath, vsPath, error)) return false;
+    if (!program_.build(doc_, sources, fsPath, vsPath, error)) {
+        // A file without #version read as 1.20 may still be 1.30+ GLSL in
+        // forms the guess missed (precision statements, in/out varyings):
+        // one more try as 3.30; the first try's messages stand if it fails.
+        if (sources.dialect.fromFile || sources.dialect.modern) return false;
+        std::string second;
+        if (!buildProgramSources(doc_, vertexText, fsPath, vsPath, sources, second, true) ||
+            !program_.build(doc_, sources, fsPath, vsPath, second))
+            return false;
+        error.clear();
+    }
     blitProgram();
 
     // Where each image comes from, and which buffer each pass renders to.

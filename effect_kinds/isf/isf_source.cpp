@@ -39,6 +39,7 @@ std::string takeVersion(std::string &text)
 GlslDialect dialectOf(const std::string &version, const std::string &text)
 {
     GlslDialect d;
+    d.fromFile = !version.empty();
     if (!version.empty()) {
         const int number = std::atoi(version.c_str());
         const bool es = version.find("es") != std::string::npos;
@@ -235,11 +236,15 @@ std::vector<std::string> imageNames(const IsfDocument &doc)
 }
 
 bool buildProgramSources(const IsfDocument &doc, const std::string &vertexText, const std::string &fragmentPath,
-                         const std::string &vertexPath, ProgramSources &out, std::string &error)
+                         const std::string &vertexPath, ProgramSources &out, std::string &error, bool asModern)
 {
     std::string fragment = doc.fragmentText;
     const std::string version = takeVersion(fragment);
     out.dialect = dialectOf(version, fragment);
+    if (asModern && !out.dialect.fromFile) {
+        out.dialect.modern = true;
+        out.dialect.versionLine = "#version 330 compatibility";
+    }
     const std::vector<std::string> images = imageNames(doc);
     if (images.size() > static_cast<size_t>(kMaxImages)) {
         error = fragmentPath + ": more than " + std::to_string(kMaxImages) + " images";

@@ -19,6 +19,7 @@ namespace morux_isf {
 struct GlslDialect {
     std::string versionLine;  // "#version 120"
     bool modern = false;      // in/out instead of attribute/varying
+    bool fromFile = false;    // the file gave its #version
 };
 
 // The images a shader can sample: image and audio inputs, pass targets,
@@ -40,8 +41,11 @@ struct ProgramSources {
 // Builds both shaders. vertexText is the .vs file beside the .fs, empty when
 // there is none (the default vertex shader is used). false with error
 // ("file.fs:12: IMG_PIXEL takes 2 or 3 arguments") for a malformed IMG_* call.
+// asModern compiles a file without #version as GLSL 3.30 compatibility
+// whatever forms it uses (the second try for a 1.20 file that fails).
 bool buildProgramSources(const IsfDocument &doc, const std::string &vertexText, const std::string &fragmentPath,
-                         const std::string &vertexPath, ProgramSources &out, std::string &error);
+                         const std::string &vertexPath, ProgramSources &out, std::string &error,
+                         bool asModern = false);
 
 // Re-reads a compiler log: "0:LINE(COL): message" becomes
 // "path:FILELINE:COL: message", the file's own line.

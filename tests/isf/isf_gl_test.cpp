@@ -216,6 +216,22 @@ TEST(IsfGl, ModernFileWithItsOwnOutputAndALong)
     EXPECT_NEAR(morux_test::pixelAt(pixels, kWidth, kWidth - 4, kHeight - 4).r, 255, 2);
 }
 
+TEST(IsfGl, UnversionedFileWithNewerGlslCompilesOnTheSecondTry)
+{
+    // texture2D and gl_FragColor read as 1.20, but unsigned integers are 1.30+.
+    const std::string path = "/tmp/isf_newer_" + std::to_string(getpid()) + ".fs";
+    std::ofstream(path) << "/*{\"INPUTS\": [{\"NAME\": \"inputImage\", \"TYPE\": \"image\"}]}*/\n"
+                           "void main() { uint bits = 5u & 3u;\n"
+                           "  gl_FragColor = IMG_THIS_PIXEL(inputImage) * float(bits); }\n";
+    std::string error;
+    auto effect = load(path, error);
+    unlink(path.c_str());
+    ASSERT_TRUE(effect) << error;
+    Frame frame;
+    const std::vector<Rgba> pixels = runFrame(*effect, frame);
+    EXPECT_NEAR(morux_test::pixelAt(pixels, kWidth, 4, 4).r, 255, 2);
+}
+
 TEST(IsfGl, MixLevelIsTheAlpha)
 {
     std::string error;
