@@ -1,8 +1,8 @@
 #include "isf_source.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 
 namespace morux_isf {
@@ -36,6 +36,57 @@ std::string takeVersion(std::string &text)
     return found;
 }
 
+bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Reads a word at p (after blanks); empty when none.
+std::string wordAt(const std::string &text, size_t &p)
+{
+    while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
+    const size_t start = p;
+    while (p < text.size() && isWordChar(text[p])) ++p;
+    return text.substr(start, p - start);
+}
+
+// The first line declaring "[layout(...)] out [precision] vec4 NAME": NAME,
+// or empty when the text has none.
+std::string outputDeclaration(const std::string &text)
+{
+    size_t lineStart = 0;
+    while (lineStart < text.size()) {
+        size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string::npos) lineEnd = text.size();
+        const std::string line = text.substr(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+        size_t p = 0;
+        std::string word = wordAt(line, p);
+        if (word == "layout") {
+            const size_t close = line.find(')', p);
+            if (close == std::string::npos) continue;
+            p = close + 1;
+            word = wordAt(line, p);
+        }
+        if (word != "out") continue;
+        word = wordAt(line, p);
+        if (word == "lowp" || word == "mediump" || word == "highp") word = wordAt(line, p);
+        if (word != "vec4") continue;
+        word = wordAt(line, p);
+        if (!word.empty()) return word;
+    }
+    return {};
+}
+
+// A call of texture(), the 1.30+ sampling function.
+bool callsTexture(const std::string &text)
+{
+    for (size_t at = text.find("texture"); at != std::string::npos; at = text.find("texture", at + 7)) {
+        if (at > 0 && isWordChar(text[at - 1])) continue;
+        size_t p = at + 7;
+        while (p < text.size() && std::isspace(static_cast<unsigned char>(text[p]))) ++p;
+        if (p < text.size() && text[p] == '(') return true;
+    }
+    return false;
+}
+
 GlslDialect dialectOf(const std::string &version, const std::string &text)
 {
     GlslDialect d;
@@ -57,8 +108,7 @@ GlslDialect dialectOf(const std::string &version, const std::string &text)
         }
         return d;
     }
-    static const std::regex kModern(R"((^|\n)\s*(layout\s*\([^)]*\)\s*)?out\s+((lowp|mediump|highp)\s+)?vec4\s+\w+|\btexture\s*\()");
-    d.modern = std::regex_search(text, kModern);
+    d.modern = !outputDeclaration(text).empty() || callsTexture(text);
     d.versionLine = d.modern ? "#version 330 compatibility" : "#version 120";
     return d;
 }
@@ -100,8 +150,6 @@ std::string declarations(const IsfDocument &doc, const GlslDialect &dialect, boo
           << "(s, r.xy + c * r.zw, bias); }\n";
     return s.str();
 }
-
-bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // Rewrites IMG_PIXEL, IMG_NORM_PIXEL, IMG_THIS_PIXEL, IMG_THIS_NORM_PIXEL and
 // IMG_SIZE outside comments. Arguments are copied as written, so every line
@@ -204,10 +252,8 @@ bool rewriteImageCalls(std::string &text, const std::vector<std::string> &images
 // The name the fragment shader writes its colour to.
 std::string outputName(const std::string &text, const GlslDialect &dialect)
 {
-    if (!dialect.modern) return "gl_FragColor";
-    static const std::regex kOut(R"((^|\n)\s*(layout\s*\([^)]*\)\s*)?out\s+((lowp|mediump|highp)\s+)?vec4\s+(\w+))");
-    std::smatch m;
-    return std::regex_search(text, m, kOut) ? m[5].str() : "gl_FragColor";
+    const std::string name = dialect.modern ? outputDeclaration(text) : std::string();
+    return name.empty() ? "gl_FragColor" : name;
 }
 
 }  // namespace
@@ -276,19 +322,21 @@ bool buildProgramSources(const IsfDocument &doc, const std::string &vertexText, 
 
 std::string mapCompilerLog(const std::string &log, const std::string &path, int preludeLines)
 {
-    static const std::regex kLine(R"(^\s*\d+:(\d+)\((\d+)\):\s*(.*)$)");
     std::istringstream in(log);
     std::string line;
     std::string out;
     while (std::getline(in, line)) {
         if (line.empty()) continue;
-        std::smatch m;
-        if (std::regex_match(line, m, kLine)) {
-            const int fileLine = std::atoi(m[1].str().c_str()) - preludeLines;
+        // Mesa's form: "0:LINE(COLUMN): message".
+        int source = 0, compiledLine = 0, column = 0, consumed = 0;
+        if (std::sscanf(line.c_str(), " %d:%d(%d): %n", &source, &compiledLine, &column, &consumed) == 3 &&
+            consumed > 0) {
+            const std::string message = line.substr(static_cast<size_t>(consumed));
+            const int fileLine = compiledLine - preludeLines;
             if (fileLine >= 1)
-                out += path + ":" + std::to_string(fileLine) + ":" + m[2].str() + ": " + m[3].str() + "\n";
+                out += path + ":" + std::to_string(fileLine) + ":" + std::to_string(column) + ": " + message + "\n";
             else
-                out += path + ": (host declarations) " + m[3].str() + "\n";
+                out += path + ": (host declarations) " + message + "\n";
         } else {
             out += path + ": " + line + "\n";
         }
