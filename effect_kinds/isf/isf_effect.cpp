@@ -1,5 +1,6 @@
 #include "isf_effect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <fstream>
@@ -46,16 +47,25 @@ GLuint makeTexture(int width, int height, const void *pixels)
 }
 
 // Everything the effect changes, saved on entry and put back on exit.
+// The texture bindings are saved unit by unit for the units the effect
+// uses (GL_TEXTURE_BIT would save and restore all of them, every target, at
+// a cost per frame the shader row of bench/ shows).
 class GlStateGuard {
 public:
-    GlStateGuard()
+    explicit GlStateGuard(int units) : units_(std::min(units, kMaxUnits))
     {
         glGetIntegerv(GL_CURRENT_PROGRAM, &program_);
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer_);
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer_);
         glGetIntegerv(GL_VIEWPORT, viewport_);
-        glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT |
-                     GL_DEPTH_BUFFER_BIT | GL_SCISSOR_BIT | GL_POLYGON_BIT | GL_PIXEL_MODE_BIT);
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture_);
+        for (int u = 0; u < units_; ++u) {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u));
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &textures_[static_cast<size_t>(u)]);
+        }
+        glActiveTexture(static_cast<GLenum>(activeTexture_));
+        glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT |
+                     GL_SCISSOR_BIT | GL_POLYGON_BIT);
         glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT | GL_CLIENT_PIXEL_STORE_BIT);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_ALPHA_TEST);
@@ -75,6 +85,11 @@ public:
     {
         glPopClientAttrib();
         glPopAttrib();
+        for (int u = 0; u < units_; ++u) {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u));
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(textures_[static_cast<size_t>(u)]));
+        }
+        glActiveTexture(static_cast<GLenum>(activeTexture_));
         glUseProgram(static_cast<GLuint>(program_));
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer_));
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer_));
@@ -86,6 +101,10 @@ public:
     const GLint *viewport() const { return viewport_; }
 
 private:
+    static constexpr int kMaxUnits = kMaxImages + 1;
+    int units_;
+    std::array<GLint, kMaxUnits> textures_{};
+    GLint activeTexture_ = GL_TEXTURE0;
     GLint program_ = 0;
     GLint drawFramebuffer_ = 0;
     GLint readFramebuffer_ = 0;
@@ -343,14 +362,14 @@ void IsfEffect::draw(ChanData *context)
 {
     Channel &ch = channel(context->ChanId);
     if (ch.frameIndex < 0) return;  // no sim yet: nothing to show
-    const GlStateGuard guard;
-    Buffer *shown = finalBuffer(ch);
     if (!stateful_) {
         const bool intoView = passBuffer_.back() < 0;
         renderPasses(ch, *context, intoView, context->mixVolume);
         if (intoView) return;
     }
+    const Buffer *shown = finalBuffer(ch);
     if (shown->textures[0] == 0) return;
+    const GlStateGuard guard(1);
     const BlitProgram &blit = blitProgram();
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, guard.viewFramebuffer());
     const GLint *vp = guard.viewport();
@@ -367,7 +386,7 @@ void IsfEffect::draw(ChanData *context)
 
 void IsfEffect::renderPasses(Channel &ch, const ChanData &cd, bool intoView, float alpha)
 {
-    const GlStateGuard guard;
+    const GlStateGuard guard(static_cast<int>(imageSources_.size()) + 1);
     GLint trackTexture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &trackTexture);
     ch.variables[0] = ch.width;

@@ -16,6 +16,21 @@ int countLines(const std::string &s)
     return n;
 }
 
+// The images read at this fragment (IMG_THIS_PIXEL, IMG_THIS_NORM_PIXEL):
+// their coordinates come from the vertex shader as varyings, so that the
+// fragment shader samples at a plain interpolated coordinate (the form the
+// software rasteriser's fast path takes).
+struct ThisPixelReads {
+    std::vector<std::string> pixel;
+    std::vector<std::string> norm;
+    static void add(std::vector<std::string> &list, const std::string &name)
+    {
+        for (const std::string &n : list)
+            if (n == name) return;
+        list.push_back(name);
+    }
+};
+
 // Blanks every "#version" line (keeping its line break) and answers the
 // first one's text after "#version".
 std::string takeVersion(std::string &text)
@@ -120,7 +135,7 @@ void declareImage(std::ostringstream &s, const std::string &name)
 }
 
 // The declarations both shaders share.
-std::string declarations(const IsfDocument &doc, const GlslDialect &dialect, bool vertex)
+std::string declarations(const IsfDocument &doc, const GlslDialect &dialect, bool vertex, const ThisPixelReads &reads)
 {
     std::ostringstream s;
     s << dialect.versionLine << "\n";
@@ -129,6 +144,8 @@ std::string declarations(const IsfDocument &doc, const GlslDialect &dialect, boo
     const char *varying = dialect.modern ? (vertex ? "out" : "in") : "varying";
     s << varying << " vec2 isf_FragNormCoord;\n";
     s << "#define vv_FragNormCoord isf_FragNormCoord\n";
+    for (const std::string &name : reads.pixel) s << varying << " vec2 _" << name << "_thisCoord;\n";
+    for (const std::string &name : reads.norm) s << varying << " vec2 _" << name << "_thisNormCoord;\n";
     for (const IsfInput &input : doc.inputs) {
         switch (input.type) {
         case InputType::Event:
@@ -145,6 +162,7 @@ std::string declarations(const IsfDocument &doc, const GlslDialect &dialect, boo
     // The rectangle is (corner, extent) of the picture inside its texture;
     // a negative height turns a top-down picture upright.
     s << "vec4 isf_sample(sampler2D s, vec4 r, vec2 c) { return " << fetch << "(s, r.xy + c * r.zw); }\n";
+    s << "vec4 isf_fetch(sampler2D s, vec2 c) { return " << fetch << "(s, c); }\n";
     if (!vertex)
         s << "vec4 isf_sample(sampler2D s, vec4 r, vec2 c, float bias) { return " << fetch
           << "(s, r.xy + c * r.zw, bias); }\n";
@@ -155,7 +173,7 @@ std::string declarations(const IsfDocument &doc, const GlslDialect &dialect, boo
 // IMG_SIZE outside comments. Arguments are copied as written, so every line
 // break stays where it was.
 bool rewriteImageCalls(std::string &text, const std::vector<std::string> &images, const std::string &path,
-                       std::string &error)
+                       ThisPixelReads &reads, std::string &error)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 4);
@@ -232,9 +250,8 @@ bool rewriteImageCalls(std::string &text, const std::vector<std::string> &images
         case 2:
         case 3:
             if (n != 1) return fail(word + " takes 1 argument");
-            replacement = "isf_sample(" + image + rect +
-                          (which == 2 ? "isf_FragNormCoord * RENDERSIZE / _" + image + "_imgSize)"
-                                      : std::string("isf_FragNormCoord)"));
+            ThisPixelReads::add(which == 2 ? reads.pixel : reads.norm, image);
+            replacement = "isf_fetch(" + image + ", _" + image + (which == 2 ? "_thisCoord)" : "_thisNormCoord)");
             break;
         default:
             if (n != 1) return fail(word + " takes 1 argument");
@@ -296,11 +313,12 @@ bool buildProgramSources(const IsfDocument &doc, const std::string &vertexText, 
         error = fragmentPath + ": more than " + std::to_string(kMaxImages) + " images";
         return false;
     }
-    if (!rewriteImageCalls(fragment, images, fragmentPath, error)) return false;
+    ThisPixelReads reads;
+    if (!rewriteImageCalls(fragment, images, fragmentPath, reads, error)) return false;
     // The file's main becomes isf_main; the host's main scales the colour's
     // alpha by isf_outputAlpha (the mix level when the last pass draws
     // straight into the view, 1 otherwise).
-    std::string fragmentPrelude = declarations(doc, out.dialect, false);
+    std::string fragmentPrelude = declarations(doc, out.dialect, false, reads);
     fragmentPrelude += "uniform float isf_outputAlpha;\n#define main isf_main\n";
     out.fragment.preludeLines = countLines(fragmentPrelude);
     out.fragment.text = fragmentPrelude + fragment + "\n#undef main\nvoid main() { isf_main(); " +
@@ -308,12 +326,23 @@ bool buildProgramSources(const IsfDocument &doc, const std::string &vertexText, 
 
     std::string vertex = vertexText;
     takeVersion(vertex);
-    if (!rewriteImageCalls(vertex, images, vertexPath, error)) return false;
-    std::string vertexPrelude = declarations(doc, out.dialect, true);
+    ThisPixelReads vertexReads = reads;
+    if (!rewriteImageCalls(vertex, images, vertexPath, vertexReads, error)) return false;
+    if (vertexReads.pixel.size() != reads.pixel.size() || vertexReads.norm.size() != reads.norm.size()) {
+        error = vertexPath + ": IMG_THIS_PIXEL and IMG_THIS_NORM_PIXEL belong in the fragment shader";
+        return false;
+    }
+    std::string vertexPrelude = declarations(doc, out.dialect, true, reads);
     vertexPrelude +=
         "void isf_vertShaderInit() { gl_Position = vec4(gl_Vertex.xy, 0.0, 1.0); "
-        "isf_FragNormCoord = gl_Vertex.xy * 0.5 + 0.5; }\n"
-        "#define vv_vertShaderInit isf_vertShaderInit\n";
+        "isf_FragNormCoord = gl_Vertex.xy * 0.5 + 0.5;";
+    for (const std::string &name : reads.pixel)
+        vertexPrelude += " _" + name + "_thisCoord = _" + name + "_imgRect.xy + isf_FragNormCoord * RENDERSIZE / _" +
+                         name + "_imgSize * _" + name + "_imgRect.zw;";
+    for (const std::string &name : reads.norm)
+        vertexPrelude += " _" + name + "_thisNormCoord = _" + name + "_imgRect.xy + isf_FragNormCoord * _" + name +
+                         "_imgRect.zw;";
+    vertexPrelude += " }\n#define vv_vertShaderInit isf_vertShaderInit\n";
     if (vertex.empty()) vertex = "void main() { isf_vertShaderInit(); }\n";
     out.vertex.preludeLines = countLines(vertexPrelude);
     out.vertex.text = vertexPrelude + vertex;
