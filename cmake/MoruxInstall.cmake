@@ -33,7 +33,7 @@ install(DIRECTORY ${MORUX_STAGE}/demo DESTINATION ${MORUX_INSTALL_DATADIR} OPTIO
 
 install(FILES ${PROJECT_SOURCE_DIR}/include/moruChanData.h ${PROJECT_SOURCE_DIR}/include/moruExport.h
               ${PROJECT_SOURCE_DIR}/include/moruMidiEvents.h ${PROJECT_SOURCE_DIR}/include/moruPixelFrame.h
-              ${PROJECT_SOURCE_DIR}/include/moruImgDecode.h
+              ${PROJECT_SOURCE_DIR}/include/moruImgDecode.h ${PROJECT_SOURCE_DIR}/include/moruControllers.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/morux)
 set(pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 set(MORUX_PLUGIN_VERSION 1.0)

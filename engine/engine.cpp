@@ -234,6 +234,9 @@ void Engine::copyFeedback(const RenderRegion &region)
 
 void Engine::finishFrame()
 {
+    // Wait for the GPU each frame, so that the next frame's frameTime measures
+    // this frame's drawing rather than how many frames the driver queued, and
+    // the effects' animation speed follows what is on screen.
     glFinish();
     ++framesDrawn_;
     const bool lastFrame = options_.frames > 0 && framesDrawn_ >= options_.frames;
@@ -249,7 +252,8 @@ void Engine::finishFrame()
 void Engine::keyboard(unsigned char key, int x, int y)
 {
     if (toggles_.guiShown) controlSurface_->key(key, x, screenHeight_ - y);
-    if (key == 27) {
+    constexpr unsigned char kEscape = 27;  // GLUT reports Esc as its ASCII code
+    if (key == kEscape) {
         if (!options_.snapshot.empty()) writeBackBufferPng(options_.snapshot, screenWidth_, screenHeight_);
         std::fflush(stdout);
         std::exit(0);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "export_table.h"
 #include "texture_fit.h"
 #include "texture_staging.h"
 #include "unit_projection.h"
@@ -125,7 +126,7 @@ bool TextureSlot::loadImage(const char *name, const char *path, const std::strin
         std::printf("load library failour\n");
         return false;
     }
-    if (!imageLibrary_.bind("IMGDECODELoader", loader_)) {
+    if (!imageLibrary_.bind(MORU_IMG_DECODE_EXPORTS(MORUX_EXPORT_NAME), loader_)) {
         std::printf("load function failour\n");
         return false;
     }

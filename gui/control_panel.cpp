@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "moruControllers.h"
 #include "overlay.h"
 #include "panel_parts.h"
 #include "skins.h"
@@ -88,9 +89,9 @@ void ControlPanel::sendArmed()
     const int n = paramCount();
     for (int p = 0; p < n - 1; p += 2) {
         if (paramButtons_[static_cast<size_t>(p)].isOn())
-            sendControlChange(selectedTrack_, kFirstParamController + p, toController(at.x));
+            sendControlChange(selectedTrack_, MORU_CC_PARAM_FIRST + p, toController(at.x));
         if (paramButtons_[static_cast<size_t>(p + 1)].isOn())
-            sendControlChange(selectedTrack_, kFirstParamController + 1 + p, toController(at.y));
+            sendControlChange(selectedTrack_, MORU_CC_PARAM_FIRST + 1 + p, toController(at.y));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "switcher_panel.h"
 
+#include "moruControllers.h"
 #include "moruMidiEvents.h"
 #include "overlay.h"
 #include "panel_parts.h"
@@ -40,7 +41,7 @@ void SwitcherPanel::takeFrame()
 {
     for (int i = 0; i < incomingCount_; ++i) {
         const int32_t message = incoming_[i];
-        if ((moruMidiStatus(message) & 0xF0) == kControlChange && moruMidiData1(message) == kCrossfadeController)
+        if ((moruMidiStatus(message) & 0xF0) == kControlChange && moruMidiData1(message) == MORU_CC_CROSSFADE)
             crossfade_ = static_cast<uint8_t>(moruMidiData2(message));
     }
     slider_.setValue(crossfade_);
@@ -74,7 +75,7 @@ void SwitcherPanel::sendCrossfade()
 {
     crossfade_ = static_cast<uint8_t>(slider_.value());
     for (int channel = 0; channel < kTracks; ++channel)
-        sendControlChange(channel, kCrossfadeController, crossfade_);
+        sendControlChange(channel, MORU_CC_CROSSFADE, crossfade_);
 }
 
 void SwitcherPanel::mouse(int button, int state, int x, int y)

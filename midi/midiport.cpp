@@ -158,25 +158,25 @@ MidiPort &port()
 using morux::port;
 
 // Nothing to prepare before the open calls.
-EXPORT int InitializeMidiIn(MidiEventList *) { return 0; }
-EXPORT int InitializeMidiOut(MidiEventList *) { return 0; }
+MORU_EXPORT int InitializeMidiIn(MidiEventList *) { return 0; }
+MORU_EXPORT int InitializeMidiOut(MidiEventList *) { return 0; }
 // 0 when everything asked for is working; 1 when live MIDI or the script is not.
-EXPORT int OpenMidiIn(MidiEventList *) { return port().openIn(); }
+MORU_EXPORT int OpenMidiIn(MidiEventList *) { return port().openIn(); }
 // 0 when everything asked for is working; 1 when live MIDI or the record is not.
-EXPORT int OpenMidiOut(MidiEventList *) { return port().openOut(); }
-EXPORT int FrameMidiIn(MidiEventList *list) { return port().frameIn(list); }
-EXPORT int FrameMidiOut(MidiEventList *list) { return port().frameOut(list); }
+MORU_EXPORT int OpenMidiOut(MidiEventList *) { return port().openOut(); }
+MORU_EXPORT int FrameMidiIn(MidiEventList *list) { return port().frameIn(list); }
+MORU_EXPORT int FrameMidiOut(MidiEventList *list) { return port().frameOut(list); }
 // Stops listening and forgets the script.
-EXPORT int CloseMidiIn(MidiEventList *)
+MORU_EXPORT int CloseMidiIn(MidiEventList *)
 {
     port().closeIn();
     return 0;
 }
 // Closes the output and writes out the record.
-EXPORT int CloseMidiOut(MidiEventList *)
+MORU_EXPORT int CloseMidiOut(MidiEventList *)
 {
     port().closeOut();
     return 0;
 }
-EXPORT int FinalizeMidiIn(MidiEventList *) { return 0; }
-EXPORT int FinalizeMidiOut(MidiEventList *) { return 0; }
+MORU_EXPORT int FinalizeMidiIn(MidiEventList *) { return 0; }
+MORU_EXPORT int FinalizeMidiOut(MidiEventList *) { return 0; }

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "moruPixelFrame.h"
 #include "picture_buffer.h"
-#include "pixel_source_exports.h"
 #include "sgi_image.h"
 #include "texture_fit.h"
 

@@ -27,15 +27,22 @@ ln -s "$stage"/resources/* "$work/resources/"
 rm "$work/resources/screen1024x768.lay"
 printf 'MORU_REND1 410 308 256 192\nMORU_REND2 0 0 1024 768\n' >"$work/resources/screen1024x768.lay"
 
-# Track n: effect n for the thirteen native effects, tracks 13 to 15 on ISF
-# shaders of the staged bank (beat_pulse, echo_trails with its persistent
-# buffer, pixel_steps with two passes), texture slot n, full volume; then
-# every 20 ms a parameter controller on every channel, so routing, the
-# effects' control decoding and the console work in every counted pass.
+# Track n: the n-th effect of the staged bank (round and round), except that
+# tracks 13 to 15 play ISF shaders of the staged shader bank (subbank03, slot
+# 24 on: beat_pulse, echo_trails with its persistent buffer, pixel_steps with
+# two passes); texture slot n, full volume; then every 20 ms a parameter
+# controller on every channel, so routing, the effects' control decoding and
+# the console work in every counted pass.
+# shellcheck source=../support/staged_effects.sh
+. "$(dirname "$0")/../support/staged_effects.sh"
+mapfile -t effect_slots < <(staged_effect_slots "$stage" | cut -d' ' -f2)
+[ "${#effect_slots[@]}" -gt 0 ] || { echo "no effects staged in $stage"; exit 1; }
+mapfile -t shaders < <(cd "$stage/effect_bank000/subbank03" && ls -1 -- *.fs | LC_ALL=C sort)
+[ "${#shaders[@]}" -ge 5 ] || { echo "no ISF shaders staged in $stage/effect_bank000/subbank03"; exit 1; }
 script=$work/all_tracks.txt
 {
   for channel in $(seq 0 15); do
-    effect=$channel
+    effect=${effect_slots[channel % ${#effect_slots[@]}]}
     ((channel < 13)) || effect=$((24 + 2 * (channel - 13)))
     printf '0 b%x 52 %d\n0 b%x 53 %d\n0 b%x 7 127\n' "$channel" "$effect" "$channel" "$channel" "$channel"
   done

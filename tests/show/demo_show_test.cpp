@@ -3,15 +3,33 @@
 // feedback picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
 
+#include "files_in_path.h"
 #include "midi_text_format.h"
+#include "moruControllers.h"
 #include "moruMidiEvents.h"
 
 namespace {
+
+// The effect slots the staged bank fills: the libraries of each sub-bank
+// take its first slots, eight at most.
+std::set<int> stagedEffectSlots()
+{
+    std::set<int> slots;
+    for (int subBank = 0; subBank < 16; ++subBank) {
+        char folder[64];
+        std::snprintf(folder, sizeof folder, "/effect_bank000/subbank%.2d/*.so", subBank);
+        const int count = morux::FilesInPath(std::string(MORUX_STAGE) + folder).numFiles();
+        for (int i = 0; i < std::min(count, 8); ++i) slots.insert(subBank * 8 + i);
+    }
+    return slots;
+}
 
 morux::MidiScript loadShow()
 {
@@ -40,16 +58,18 @@ TEST(DemoShow, PlaysEveryEffectBothBusesMoviesAndFeedback)
         if ((moruMidiStatus(m) & 0xF0) != 0xB0) continue;
         const int channel = moruMidiStatus(m) & 0x0F;
         switch (moruMidiData1(m)) {
-        case 52: effects.insert(moruMidiData2(m)); break;
-        case 53: textures.insert(moruMidiData2(m)); break;
-        case 10: sides.insert(moruMidiData2(m)); break;
-        case 7:
+        case MORU_CC_EFFECT: effects.insert(moruMidiData2(m)); break;
+        case MORU_CC_TEXTURE: textures.insert(moruMidiData2(m)); break;
+        case MORU_CC_SIDE: sides.insert(moruMidiData2(m)); break;
+        case MORU_CC_VOLUME:
             if (moruMidiData2(m) > 0) tracksUp.insert(channel);
             break;
         default: break;
         }
     }
-    for (int effect = 0; effect < 13; ++effect) EXPECT_TRUE(effects.count(effect)) << "effect slot " << effect;
+    const std::set<int> staged = stagedEffectSlots();
+    EXPECT_FALSE(staged.empty());
+    EXPECT_EQ(effects, staged);
     EXPECT_TRUE(textures.count(0)) << "the feedback picture";
     EXPECT_TRUE(textures.count(8) && textures.count(32)) << "movies of sub-banks 01 and 04";
     EXPECT_TRUE(sides.count(0) && sides.count(127));

@@ -24,16 +24,13 @@ done <<'TABLE'
 @LIB@/morulib/moviefeed.so
 @LIB@/morulib/screenfeed.so
 @LIB@/morulib/midiport.so
-@LIB@/effect_bank000/subbank00/donut1.so
-@LIB@/effect_bank000/subbank00/room.so
-@LIB@/effect_bank000/subbank01/sheets.so
-@LIB@/effect_bank000/subbank01/vapor.so
 share/morux/resources/ascii.rgb
 share/morux/resources/screen1024x768.lay
 share/morux/texture_bank000/subbank04/movs/plasma.mp4
 share/morux/effect_data/meshview
 include/morux/moruChanData.h
 include/morux/moruExport.h
+include/morux/moruControllers.h
 bin/morux-launch
 bin/morux-import-media
 bin/skinprobe
@@ -41,7 +38,11 @@ share/doc/morux/operator-guide.md
 share/doc/morux/plugin-guide.md
 share/doc/morux/examples/plugin/spinquad.c
 TABLE
-check "thirteen effects are installed" [ "$(find "$prefix/$libdir/effect_bank000" -name '*.so' | wc -l)" -eq 13 ]
+# Every effect of the staged bank, in its sub-bank, and nothing else.
+staged_effects=$(cd "$build_dir/stage" && find effect_bank000 -name '*.so' | sort)
+check "the staged bank has effects" [ -n "$staged_effects" ]
+check "the installed effects are the staged ones, in the same sub-banks" \
+  [ "$(cd "$prefix/$libdir" && find effect_bank000 -name '*.so' | sort)" = "$staged_effects" ]
 
 pc_file=$(find "$prefix" -name morux-plugin.pc | head -n 1)
 check "morux-plugin.pc is installed" [ -n "$pc_file" ]
