@@ -166,6 +166,8 @@ int main(int argc, char **argv)
         {7, "tunnel_rings", 1, 127, 74.0, 94.0, 100},
         {0, "chroma_split", 25, 0, 42.0, 60.0, 100},
         {11, "strobe_tint", 12, 127, 98.0, 116.0, 90},
+        {6, "pixel_steps", 20, 0, 66.0, 86.0, 110},
+        {9, "wipe_on_beat", 5, 127, 86.0, 104.0, 110},  // from the picture to the feedback
     };
     for (const Layer &l : layers) show.layer(l, effectSlots);
 
@@ -204,6 +206,7 @@ int main(int argc, char **argv)
         {4, 2, 52.0, 68.0, 63, 110},   // echo_trails Twist
         {5, 1, 60.0, 74.0, 40, 127},   // beat_pulse Pulse depth
         {0, 1, 44.0, 58.0, 20, 110},   // chroma_split Spread
+        {9, 1, 88.0, 102.0, 0, 127},   // wipe_on_beat Progress
     };
     for (const Sweep &s : sweeps) show.sweep(s);
 

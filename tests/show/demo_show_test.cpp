@@ -17,15 +17,18 @@
 
 namespace {
 
-// The effect slots the staged bank fills: the libraries of each sub-bank
-// take its first slots, eight at most.
+// The effect slots the staged bank fills: the libraries and ISF shaders of
+// each sub-bank take its first slots, eight at most.
 std::set<int> stagedEffectSlots()
 {
     std::set<int> slots;
     for (int subBank = 0; subBank < 16; ++subBank) {
-        char folder[64];
-        std::snprintf(folder, sizeof folder, "/effect_bank000/subbank%.2d/*.so", subBank);
-        const int count = morux::FilesInPath(std::string(MORUX_STAGE) + folder).numFiles();
+        int count = 0;
+        for (const char *pattern : {"*.so", "*.fs"}) {
+            char folder[64];
+            std::snprintf(folder, sizeof folder, "/effect_bank000/subbank%.2d/%s", subBank, pattern);
+            count += morux::FilesInPath(std::string(MORUX_STAGE) + folder).numFiles();
+        }
         for (int i = 0; i < std::min(count, 8); ++i) slots.insert(subBank * 8 + i);
     }
     return slots;
