@@ -1,7 +1,8 @@
 // Writes the demo show: a two-minute MIDI script (one message a line,
 // "seconds status data1 data2") that plays the bundled set like a VJ would:
 // layers faded in and out on every effect, pictures and movies, parameter
-// sweeps, bus A/B crossfades, tempo changes and the feedback picture.
+// sweeps, bus A/B crossfades, tempo changes, the feedback picture, the
+// frei0r bank's filters and generators and the shader bank.
 // Effects are named; their slots come from the staged effect bank, read as
 // the engine's scan fills it, so adding an effect moves no number here.
 //   make_demo_show OUT.txt STAGE
@@ -11,33 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "files_in_path.h"
 #include "moruControllers.h"
+#include "staged_effect_slots.h"
 
 namespace {
-
-// The slots of the staged effect bank by effect name: the "*.so" libraries
-// and "*.fs" ISF shaders of effect_bank000/subbankNN in byte order of their
-// names, eight to a sub-bank, the name cut at its first dot (every staged
-// effect loads).
-std::map<std::string, int> stagedEffectSlots(const std::string &stage)
-{
-    constexpr int kSubBanks = 16, kSlotsPerSubBank = 8;
-    std::map<std::string, int> slots;
-    for (int subBank = 0; subBank < kSubBanks; ++subBank) {
-        char folder[64];
-        std::snprintf(folder, sizeof folder, "/effect_bank000/subbank%.2d/*", subBank);
-        int used = 0;
-        const morux::FilesInPath listing(stage + folder);
-        for (const std::string &file : listing.names()) {
-            const bool effect = file.size() > 3 && (file.compare(file.size() - 3, 3, ".so") == 0 ||
-                                                     file.compare(file.size() - 3, 3, ".fs") == 0);
-            if (!effect || used == kSlotsPerSubBank) continue;
-            slots.emplace(file.substr(0, file.find('.')), subBank * kSlotsPerSubBank + used++);
-        }
-    }
-    return slots;
-}
 
 // Texture slots of the bundled banks: 0 is the feedback picture; sub-bank 01
 // and 04 start with their movies.
@@ -133,7 +111,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: make_demo_show OUT.txt STAGE\n");
         return 2;
     }
-    const std::map<std::string, int> effectSlots = stagedEffectSlots(argv[2]);
+    const std::map<std::string, int> effectSlots = morux::stagedEffectSlots(argv[2]);
     Show show;
     show.send(0.0, 0, MORU_CC_SET_BPM, 30);  // 120 BPM
     show.crossfade(0.0, 0.0, 0, 0);
@@ -157,17 +135,26 @@ int main(int argc, char **argv)
         {14, "vapor", 28, 0, 98.0, 118.0, 100},
         {15, "ripple", 7, 127, 100.0, 120.0, 127},
         {3, "flicker", 30, 0, 104.0, 120.0, 110},
+        // frei0r: filters on movies and the feedback picture, two generators.
+        {0, "pixeliz0r", Movie1, 0, 20.0, 36.0, 110},
+        {2, "cartoon", Movie2, 127, 42.0, 60.0, 120},
+        {4, "plasma", 1, 0, 50.0, 66.0, 80},
+        {5, "vertigo", Feedback, 127, 66.0, 84.0, 100},
+        {7, "glow", Movie4, 0, 76.0, 92.0, 110},
+        {8, "rgbsplit0r", Movie5, 127, 84.0, 100.0, 110},
+        {10, "lissajous0r", 1, 0, 92.0, 108.0, 90},
+        {0, "distort0r", Movie3, 0, 100.0, 116.0, 120},
         // ISF shaders of the bundled shader bank in the gaps of the tracks
         // above; they follow the beat through their beatPhase inputs.
-        {0, "plasma_cycle", 1, 127, 20.0, 40.0, 90},
-        {2, "kaleido", Movie2, 0, 42.0, 62.0, 110},
-        {4, "echo_trails", Movie3, 127, 50.0, 70.0, 120},
-        {5, "beat_pulse", 17, 0, 58.0, 76.0, 110},
-        {7, "tunnel_rings", 1, 127, 74.0, 94.0, 100},
-        {0, "chroma_split", 25, 0, 42.0, 60.0, 100},
-        {11, "strobe_tint", 12, 127, 98.0, 116.0, 90},
+        {0, "plasma_cycle", 1, 127, 40.0, 58.0, 90},
+        {0, "chroma_split", 25, 0, 60.0, 78.0, 100},
+        {2, "kaleido", Movie2, 0, 62.0, 80.0, 110},
+        {4, "echo_trails", Movie3, 127, 68.0, 86.0, 120},
+        {5, "beat_pulse", 17, 0, 86.0, 104.0, 110},
         {6, "pixel_steps", 20, 0, 66.0, 86.0, 110},
+        {7, "tunnel_rings", 1, 127, 94.0, 112.0, 100},
         {9, "wipe_on_beat", 5, 127, 86.0, 104.0, 110},  // from the picture to the feedback
+        {11, "strobe_tint", 12, 127, 98.0, 116.0, 90},
     };
     for (const Layer &l : layers) show.layer(l, effectSlots);
 
@@ -201,11 +188,16 @@ int main(int argc, char **argv)
         {1, 3, 88.0, 106.0, 63, 127},  // swirl T Rot
         {13, 2, 98.0, 114.0, 63, 127}, // tube1 R Speed
         {15, 9, 102.0, 118.0, 127, 0}, // ripple Water Drop X
-        {0, 1, 22.0, 38.0, 30, 110},   // plasma_cycle Scale
-        {2, 1, 44.0, 60.0, 30, 100},   // kaleido Segments: 4 to 8
-        {4, 2, 52.0, 68.0, 63, 110},   // echo_trails Twist
-        {5, 1, 60.0, 74.0, 40, 127},   // beat_pulse Pulse depth
-        {0, 1, 44.0, 58.0, 20, 110},   // chroma_split Spread
+        {0, 1, 22.0, 34.0, 10, 60},    // pixeliz0r Block width
+        {5, 2, 68.0, 82.0, 40, 110},   // vertigo Zoomrate
+        {7, 1, 78.0, 90.0, 20, 100},   // glow Blur
+        {8, 1, 86.0, 98.0, 0, 80},     // rgbsplit0r Vertical split distance
+        {0, 2, 102.0, 114.0, 20, 90},  // distort0r Frequency
+        {0, 1, 42.0, 56.0, 30, 110},   // plasma_cycle Scale
+        {0, 1, 62.0, 76.0, 20, 110},   // chroma_split Spread
+        {2, 1, 64.0, 78.0, 30, 100},   // kaleido Segments: 4 to 8
+        {4, 2, 70.0, 84.0, 63, 110},   // echo_trails Twist
+        {5, 1, 88.0, 102.0, 40, 127},  // beat_pulse Pulse depth
         {9, 1, 88.0, 102.0, 0, 127},   // wipe_on_beat Progress
     };
     for (const Sweep &s : sweeps) show.sweep(s);

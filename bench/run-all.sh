@@ -23,7 +23,7 @@ build=$(cd "$build" && pwd)
 echo "building the benchmarked targets in $build ..."
 cmake --build "$build" -j2 --target morux imgdecode imagefeed moviefeed screenfeed midiport reelplay \
   morux_screen_layouts morux_font morux_skins reference_quads swap_clock bench_make_pictures moviefeed_bench \
-  bench_sgi_decode obj_vs_tinyobj isf_vs_bare >/dev/null
+  bench_sgi_decode obj_vs_tinyobj frei0r_bench isf_vs_bare >/dev/null
 stage=$build/stage
 bench=$build/bench
 
@@ -217,12 +217,32 @@ done
 a=$(printf '%s\n' "${start_ms[@]}" | median) b=$(printf '%s\n' "${read_ms[@]}" | median)
 row "6 start-up ms, $((bytes / 1048576)) MB bank (morux/read)" "$a" "$b" "$(ratio "$a" "$b")" "report" "-"
 
-# --- 7. an ISF filter against a bare program drawing the same shader ------
-echo "7. shader: one-pass ISF filter (color_invert.fs) at 1024x768 against a bare program on a quad ..."
+# --- 7. the same movie in MPEG-TS against MP4 ----------------------------
+echo "7. moviefeed on MPEG-TS against the same stream in MP4 (bench/moviefeed_ts_vs_mp4.sh) ..."
+out=$("$root/bench/moviefeed_ts_vs_mp4.sh" "$build")
+sed 's/^/   /' <<<"$out"
+a=$(sed -n 's/^moviefeed UpdateFrame, MPEG-TS: *\([0-9.]*\) s/\1/p' <<<"$out")
+b=$(sed -n 's/^moviefeed UpdateFrame, MP4: *\([0-9.]*\) s/\1/p' <<<"$out")
+row "7 MPEG-TS movie s (ratio MP4/TS)" "$a" "$b" "$(ratio "$b" "$a")" ">=0.9" "$(met "$(ratio "$b" "$a")" 0.9)"
+
+# --- 8. a frei0r filter layer against its parts, each alone ---------------
+echo "8. frei0r filter layers at 1024x768 against f0r_update + upload + quad, each alone (frei0r_bench) ..."
+for plugin in pixeliz0r glow; do
+  out=$("$bench/frei0r_bench" "$plugin" "$frames" "$runs")
+  sed 's/^/   /' <<<"$out"
+  read -r a u p q < <(sed -n 's/.*layer \([0-9.]*\) ms, update \([0-9.]*\) ms, upload \([0-9.]*\) ms, quad \([0-9.]*\) ms.*/\1 \2 \3 \4/p' <<<"$out")
+  b=$(awk -v u="$u" -v p="$p" -v q="$q" 'BEGIN { printf "%.3f", u + p + q }')
+  # Met when the layer costs at most its parts plus 10 %: 1.1 x parts / layer >= 1.
+  r=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", (a > 0 ? 1.1 * b / a : 0) }')
+  row "8 frei0r $plugin ms (1.1 parts/layer)" "$a" "$b" "$r" ">=1.0" "$(met "$r" 1.0)"
+done
+
+# --- 9. an ISF filter against a bare program drawing the same shader ------
+echo "9. shader: one-pass ISF filter (color_invert.fs) at 1024x768 against a bare program on a quad ..."
 out=$("$bench/isf_vs_bare" "$root/tests/isf/files/color_invert.fs" --frames "$frames" --runs "$runs")
 sed 's/^/   /' <<<"$out"
 read -r a b < <(sed -n 's/^median of .* runs: isf \([0-9.]*\) ms\/frame, bare \([0-9.]*\) ms\/frame/\1 \2/p' <<<"$out")
-row "7 ISF filter ms/frame (ratio bare/isf)" "$a" "$b" "$(ratio "$b" "$a")" ">=0.9" "$(met "$(ratio "$b" "$a")" 0.9)"
+row "9 ISF filter ms/frame (ratio bare/isf)" "$a" "$b" "$(ratio "$b" "$a")" ">=0.9" "$(met "$(ratio "$b" "$a")" 0.9)"
 
 # --- the table -----------------------------------------------------------
 echo

@@ -27,6 +27,8 @@ foreach(subbank ${MORUX_ISF_SUBBANKS})
   install(DIRECTORY ${MORUX_STAGE}/effect_bank000/${subbank} DESTINATION ${MORUX_INSTALL_LIBDIR}/effect_bank000)
 endforeach()
 
+install(FILES ${PROJECT_SOURCE_DIR}/assets/frei0r/looks.frei0r
+        DESTINATION ${MORUX_INSTALL_LIBDIR}/effect_bank000/subbank02)
 install(DIRECTORY ${MORUX_STAGE}/resources ${MORUX_STAGE}/texture_bank000 ${MORUX_STAGE}/effect_data
         DESTINATION ${MORUX_INSTALL_DATADIR})
 install(DIRECTORY ${MORUX_STAGE}/demo DESTINATION ${MORUX_INSTALL_DATADIR} OPTIONAL)

@@ -6,8 +6,10 @@
 #include <cstdlib>
 
 #include "event_router.h"
-#include "isf_kind.h"
+#include "files_in_path.h"
 #include "feedback_copy.h"
+#include "frei0r_kind.h"
+#include "isf_kind.h"
 #include "millisecond_clock.h"
 #include "moruControllers.h"
 #include "native_effect_kind.h"
@@ -33,18 +35,34 @@ void Engine::readResourceFolderOrExit()
     resourceFolder_ = found.folder;
 }
 
+// A screen without a layout of its own (a projector at 1280x800, a desktop
+// of two heads) plays on the bundled layout of the nearest aspect, scaled;
+// only a resource folder without any screen layout ends the process.
 void Engine::readScreenLayoutOrExit()
 {
-    const std::string path = pathJoin(resourceFolder_, screenLayoutName(screenWidth_, screenHeight_));
+    const LayoutSize screen{screenWidth_, screenHeight_};
+    layoutSize_ = screen;
+    std::string path = pathJoin(resourceFolder_, screenLayoutName(screen.width, screen.height));
     std::printf("Layout File %s\n", path.c_str());
     std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path.c_str(), "r"), std::fclose);
+    if (!file) {
+        const FilesInPath listing(pathJoin(resourceFolder_, "screen*.lay"));
+        if (const std::optional<LayoutSize> nearest = nearestLayoutSize(listing.names(), screen)) {
+            layoutSize_ = *nearest;
+            path = pathJoin(resourceFolder_, screenLayoutName(nearest->width, nearest->height));
+            file.reset(std::fopen(path.c_str(), "r"));
+        }
+    }
     if (!file) {
         std::printf("Couldn't Find Moru Screen Resolution\n");
         std::fflush(stdout);
         std::exit(1);
     }
+    if (!(layoutSize_ == screen))
+        std::printf("Derived Screen Layout %dx%d from %s, the nearest aspect\n", screen.width, screen.height,
+                    path.c_str());
     std::printf("Reading Screen Layout File \n");
-    regions_ = readScreenLayout(file.get());
+    regions_ = scaleRegions(readScreenLayout(file.get()), layoutSize_, screen);
 }
 
 void Engine::initialise()
@@ -87,6 +105,11 @@ void Engine::registerControlSources()
     addControlSource(surfaceSource_.get());
     addControlSource(&keyboardSource_);
     if (midiHost_) addControlSource(midiHost_.get());
+    const TempoReader tempo = [this] { return readTempo(*clock_); };
+    oscSource_ = OscSource::fromEnvironment(tempo);
+    addControlSource(oscSource_.get());
+    linkSource_ = LinkSource::fromEnvironment(tempo);
+    addControlSource(linkSource_.get());
 }
 
 // Effect kinds are asked in the order added: kinds that claim "*.so" files of
@@ -95,6 +118,7 @@ void Engine::registerControlSources()
 void Engine::registerEffectKinds()
 {
     effects_->setHostView({textures_->slots(), TextureBank::kSlotCount});
+    effects_->addKind(std::make_unique<frei0r::Frei0rKind>());
     effects_->addKind(std::make_unique<NativeEffectKind>());
     effects_->addKind(std::make_unique<morux_isf::IsfKind>());
 }
@@ -141,6 +165,7 @@ void Engine::createControlSurface()
     controlSurface_ = std::make_unique<ControlSurface>(originX_, originY_, screenWidth_, screenHeight_, console_.get(),
                                                        clock_.get(), trackTable_.data(), textures_->slots(),
                                                        effects_->slots(), &system_);
+    controlSurface_->deriveFrom(layoutSize_.width, layoutSize_.height);
     controlSurface_->load(resourceFolder_, TextureSlot::kImageDecoderPath);
 }
 

@@ -14,7 +14,9 @@
 #include "effect_bank.h"
 #include "engine_clock.h"
 #include "event_list.h"
+#include "link_source.h"
 #include "midi_host.h"
+#include "osc_source.h"
 #include "pixel_source.h"
 #include "posted_control_source.h"
 #include "run_options.h"
@@ -86,6 +88,9 @@ private:
     RunOptions options_;
     std::string resourceFolder_;
     RenderRegions regions_;
+    // The size the screen and control surface layouts were laid out for: the
+    // screen's own, or that of the bundled layout a derived one comes from.
+    LayoutSize layoutSize_{};
     DisplayToggles toggles_;
     bool firstFrame_ = true;
     std::unique_ptr<EngineClock> clock_;
@@ -101,6 +106,8 @@ private:
     SystemState system_;
     std::unique_ptr<SurfaceControlSource> surfaceSource_;
     PostedControlSource keyboardSource_{"keyboard"};
+    std::unique_ptr<OscSource> oscSource_;
+    std::unique_ptr<LinkSource> linkSource_;
     ControlSourceList controlSources_;
     EventList frameEvents_;
     int framesDrawn_ = 0;

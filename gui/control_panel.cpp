@@ -95,13 +95,19 @@ void ControlPanel::sendArmed()
     }
 }
 
+// A press on the pad takes hold of it: until the release the drag moves the
+// pad's point wherever the pointer goes, held at the pad's edges, and nothing
+// else on the panel reacts to it.
 void ControlPanel::mouse(int button, int state, int x, int y)
 {
-    if (!contains(x, y)) return;
-    if (pad_.contains(x, y)) {
-        pad_.mouse(button, state, x, y);
+    if (state == kPressed) padHeld_ = pad_.contains(x, y);
+    if (padHeld_) {
+        pad_.mouse(button, state, pad_.rect().nearestX(x), pad_.rect().nearestY(y));
         sendArmed();
+        if (state != kPressed) padHeld_ = false;
+        return;
     }
+    if (!contains(x, y)) return;
     if (resetButton_.contains(x, y)) {
         resetButton_.mouse(button, state, x, y);
         tracks_[selectedTrack_]->resetEffect();
@@ -115,8 +121,8 @@ void ControlPanel::mouse(int button, int state, int x, int y)
 
 void ControlPanel::motion(int x, int y)
 {
-    if (!contains(x, y)) return;
-    pad_.motion(x, y);
+    if (!padHeld_) return;
+    pad_.motion(pad_.rect().nearestX(x), pad_.rect().nearestY(y));
     sendArmed();
 }
 

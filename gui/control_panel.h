@@ -48,6 +48,7 @@ private:
     LayoutTable layout_;
     std::array<Button, kParams> paramButtons_;
     Button pad_;
+    bool padHeld_ = false;  // from a press on the pad to the next release
     Button resetButton_;
     std::array<TextPanel, kParams> paramLabels_;
     TextPanel channelLabel_;

@@ -78,22 +78,19 @@ void SwitcherPanel::sendCrossfade()
         sendControlChange(channel, MORU_CC_CROSSFADE, crossfade_);
 }
 
+// The crossfader's drag is its own from the press to the release, wherever
+// the pointer goes (Slider holds it).
 void SwitcherPanel::mouse(int button, int state, int x, int y)
 {
+    if (slider_.mouse(button, state, x, y)) sendCrossfade();
     if (!contains(x, y)) return;
-    if (slider_.contains(x, y)) {
-        slider_.mouse(button, state, x, y);
-        sendCrossfade();
-    }
     for (Button *preview : {&previewA_, &previewB_})
         if (preview->contains(x, y)) preview->mouse(button, state, x, y);
 }
 
 void SwitcherPanel::motion(int x, int y)
 {
-    if (!contains(x, y) || !slider_.contains(x, y)) return;
-    slider_.motion(x, y);
-    sendCrossfade();
+    if (slider_.motion(x, y)) sendCrossfade();
 }
 
 std::unique_ptr<Panel> makeSwitcherPanel(const PixelRect &rect, const PanelContext &context)

@@ -243,21 +243,26 @@ void TrackViewPanel::pressOrReleaseTracks(int state, int x, int y)
     }
 }
 
+// A drag belongs to the one slider its press took hold of (the first hit,
+// should two share an edge): no other slider or track reacts until the release.
 void TrackViewPanel::followSliders(bool motion, int button, int state, int x, int y)
 {
     const struct {
         std::array<Slider, kTracks> &sliders;
         int controller;
     } groups[] = {{volumeSliders_, MORU_CC_VOLUME}, {sideSliders_, MORU_CC_SIDE}};
+    bool taken = false;
     for (const auto &group : groups)
         for (int i = 0; i < kTracks; ++i) {
             Slider &slider = group.sliders[static_cast<size_t>(i)];
-            if (!slider.contains(x, y)) continue;
-            if (motion)
-                slider.motion(x, y);
-            else
-                slider.mouse(button, state, x, y);
-            sendControlChange(i, group.controller, slider.value());
+            if (taken) {
+                slider.letGo();
+                continue;
+            }
+            if (motion ? slider.motion(x, y) : slider.mouse(button, state, x, y)) {
+                sendControlChange(i, group.controller, slider.value());
+                taken = !motion && state == kPressed;
+            }
         }
 }
 

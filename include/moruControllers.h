@@ -8,6 +8,7 @@
  *      23, 52 to 55, effect parameters 102 to 117);
  *      the system controllers 20 and 24 to 31 (tempo sources, tap, restart,
  *      selection), ranges reserved for mixing and sets.
+ *   2  21: Ableton Link on or off.
  *
  * Track controllers act on the track of the message's channel (channel n,
  * status 0xB0 + n, is track n; a channel above the last track is the last
@@ -22,7 +23,7 @@
 #ifndef MORU_CONTROLLERS_H
 #define MORU_CONTROLLERS_H
 
-#define MORU_CONTROLLERS_VERSION 1
+#define MORU_CONTROLLERS_VERSION 2
 
 /* The channel (0-based, 15 = MIDI channel 16, status 0xBF) on which tools
  * send the "any channel" system controllers. */
@@ -70,9 +71,12 @@
 #define MORU_TEMPO_SOURCE_LINK 2
 /* Peers in the Link session (0..127), for the tempo panel. */
 #define MORU_CC_LINK_PEERS 31
+/* Ableton Link on (value >= 64) or off (value < 64). The Link control source
+ * acts on it once the frame is routed; the engine itself does nothing. */
+#define MORU_CC_LINK_SWITCH 21
 
 /* ---- Reserved ranges for coming engine controls (any channel) ----
- *   14, 15, 21        control sources (MIDI maps, OSC, Link switches)
+ *   14, 15            control sources (MIDI maps, OSC switches)
  *   85 .. 90          mixing and sets (bus switches, blend modes,
  *                     transitions, set save and load)
  *   3, 9              outputs (record, stream)

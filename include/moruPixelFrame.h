@@ -9,6 +9,10 @@
  *      header) and MORU_PIXEL_SOURCE_EXPORTS in the order morux really binds
  *      them; the contracts below written down. Nothing changed in the record
  *      or the calls.
+ *   4  The read-ahead hand-over is the field readAhead (the four bytes at
+ *      offset 324, reserved before), set by morux; OpenPixelFile no longer
+ *      takes a non-null pixels field as a picture read ahead. The record's
+ *      layout and size are unchanged.
  *
  * Loading. morux loads each library with dlopen and looks the eight exports
  * up in the order of MORU_PIXEL_SOURCE_EXPORTS; the first one missing makes
@@ -49,7 +53,8 @@ typedef struct PixelFrame {
     char title[32];        /* morux: the file name again */
     char path[256];        /* morux: folder + "/" + file name */
     int32_t slot;          /* morux: the texture slot; may index the library's own state */
-    int32_t reserved0;     /* reserved0..2 keep the first release's offsets; unused */
+    int32_t readAhead;     /* morux: MORU_PIXEL_READ_AHEAD when the library fields hold
+                              DecodePixelFile's picture of this path, else 0 */
     uint8_t dynamic;       /* library: 1 when new pictures come over time (movies) */
     uint8_t reserved1[3];
     uint8_t *pixels;       /* library: imageWidth x imageHeight pixels of components
@@ -70,7 +75,8 @@ typedef struct PixelFrame {
 /* Once, when the library is bound; the argument is the source's position. */
 typedef int (*MoruPixelInitialize)(int position);
 /* Opens frame->path and fills the library fields; 0 accepts the file, any other
- * answer rejects it (the slot stays free for the next file). */
+ * answer rejects it (the slot stays free for the next file). morux fills name,
+ * title, path, slot and readAhead; the other fields may hold anything. */
 typedef int (*MoruPixelOpenFile)(PixelFrame *frame);
 typedef void (*MoruPixelPlay)(PixelFrame *frame);
 typedef void (*MoruPixelPause)(PixelFrame *frame);
@@ -80,14 +86,19 @@ typedef void (*MoruPixelUpdateFrame)(PixelFrame *frame);
 typedef int (*MoruPixelCloseFile)(PixelFrame *frame);
 typedef void (*MoruPixelFinalize)(PixelFrame *frame);
 /* Optional ninth export, DecodePixelFile: OpenPixelFile's reading without its
- * messages, safe on several threads at once with different frames, so that
- * morux can read a bank's pictures ahead of its scan. 0 fills the frame's
- * library fields (pixels from malloc) and OpenPixelFile then accepts the
- * frame without reading again; any other answer leaves them, and OpenPixelFile
- * reads the file itself and says why it rejects it. */
+ * messages (but for one line naming a damaged file that it still reads), safe
+ * on several threads at once with different frames, so that morux can read a
+ * bank's pictures ahead of its scan. 0 fills the frame's library fields
+ * (pixels from malloc); any other answer leaves them. The hand-over is
+ * explicit: morux copies the library fields of an accepted read into the
+ * slot's frame and sets its readAhead to MORU_PIXEL_READ_AHEAD; OpenPixelFile
+ * then accepts that frame without reading again and sets readAhead back to 0.
+ * Without that value OpenPixelFile reads the file, whatever the library fields
+ * hold, and says why it rejects it. */
 typedef int (*MoruPixelDecodeFile)(PixelFrame *frame);
+#define MORU_PIXEL_READ_AHEAD 0x52644168 /* "RdAh": no value a cleared or stray field holds by chance */
 
-#define MORU_PIXEL_SOURCE_VERSION 3
+#define MORU_PIXEL_SOURCE_VERSION 4
 
 /* The required exports in the order morux looks them up:
  * X(export name, binding type). */

@@ -1,7 +1,7 @@
 // morulib/midiport.so: the MIDI library morux binds at start-up. Live MIDI on
 // the ALSA sequencer, plus a script to play (MORUX_MIDI_SCRIPT) and a record of
 // everything sent (MORUX_MIDI_RECORD), both in the text format of
-// midi_text_format.h. Every export is entered from morux's main thread only.
+// midi_text_format.h, with times counted from the first frame. Every export is entered from morux's main thread only.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "input_queue.h"
@@ -48,7 +49,7 @@ public:
         int result = 0;
         if (const char *path = std::getenv("MORUX_MIDI_SCRIPT"); path && *path && !loadScript(path)) result = 1;
         if (!midiSystemPresent("input") || !liveIn_.open(queue_)) result = 1;
-        inOrigin_ = Clock::now();
+        inOrigin_.reset();
         inOpen_ = true;
         return result;
     }
@@ -62,7 +63,7 @@ public:
             result = 1;
         }
         if (!midiSystemPresent("output") || !liveOut_.open()) result = 1;
-        outOrigin_ = Clock::now();
+        outOrigin_.reset();
         outOpen_ = true;
         return result;
     }
@@ -73,7 +74,8 @@ public:
         const Clock::time_point now = Clock::now();
         int count = 0;
         if (inOpen_) {
-            const double seconds = std::chrono::duration<double>(now - inOrigin_).count();
+            if (!inOrigin_) inOrigin_ = now;
+            const double seconds = std::chrono::duration<double>(now - *inOrigin_).count();
             count = script_.takeDue(seconds, list->items, MORU_MAX_EVENTS);
         }
         count += queue_.drain(list->items + count, MORU_MAX_EVENTS - count);
@@ -92,7 +94,8 @@ public:
         const int count = std::clamp(list->count, 0, MORU_MAX_EVENTS);
         const Clock::time_point now = Clock::now();
         liveOut_.send(list->items, count);
-        const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(now - outOrigin_).count();
+        if (!outOrigin_) outOrigin_ = now;
+        const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(now - *outOrigin_).count();
         recordFull_.add(record_.append(static_cast<uint32_t>(milliseconds), list->items, static_cast<size_t>(count)));
         sendErrors_.add(liveOut_.takeErrors());
         recordFull_.reportIfDue(now);
@@ -133,8 +136,11 @@ private:
     InputQueue queue_{kInputQueueBound};
     ScriptPlayer script_;
     RecordWriter record_{kRecordBound};
-    Clock::time_point inOrigin_{};
-    Clock::time_point outOrigin_{};
+    // Script and record time count from the first frame after the open, not
+    // from the open: start-up (loading banks, movies) takes a varying while,
+    // and a script's first steps must not all fall due in the first frame.
+    std::optional<Clock::time_point> inOrigin_;
+    std::optional<Clock::time_point> outOrigin_;
     bool inOpen_ = false;
     bool outOpen_ = false;
     // Declared after the queue and the record so they stop feeding them first.

@@ -3,7 +3,7 @@
 # Idempotent: does nothing when every package is present.
 set -euo pipefail
 packages=(
-  cmake g++ clang libclang-rt-14-dev pkg-config make
+  cmake g++ clang libclang-rt-14-dev pkg-config make ccache
   freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libpng-dev nlohmann-json3-dev
   xvfb xauth xdotool x11-utils
@@ -11,6 +11,8 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   imagemagick libtinyobjloader-dev
   libfreetype-dev fonts-dejavu-core python3
+  frei0r-plugins frei0r-plugins-dev
+  liblo-dev liblo-tools ableton-link-dev
 )
 missing=()
 for p in "${packages[@]}"; do

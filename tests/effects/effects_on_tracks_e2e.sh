@@ -19,7 +19,7 @@ convert -size 64x64 xc:white -fill red -draw "rectangle 0,0 31,31" -fill blue -d
 # shellcheck source=../support/staged_effects.sh
 . "$(dirname "$0")/../support/staged_effects.sh"
 declare -A slot
-while read -r name number; do slot[$name]=$number; done < <(staged_effect_slots "$stage")
+while read -r name number _; do slot[$name]=$number; done < <(staged_effect_slots "$stage")
 [ "${#slot[@]}" -gt 0 ] || { echo "FAIL: no effects staged in $stage"; exit 1; }
 # What an effect needs beyond the common script: meshview's "Position Z" at 63
 # moves the first mesh from the eye to a distance of 4.96.

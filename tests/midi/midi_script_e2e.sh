@@ -15,19 +15,6 @@ for need in morux resource.txt resources/ascii.rgb morulib/midiport.so morulib/i
   [ -e "$stage/$need" ] || { echo "FAIL: $stage/$need is not built"; exit 1; }
 done
 
-# A working directory with flicker alone in effect sub-bank 1 (slot 8) and a
-# red picture alone in texture sub-bank 2 (slot 16).
-fresh_dir() {
-  local dir="$work/$1"
-  mkdir -p "$dir/effect_bank000/subbank01" "$dir/texture_bank000/subbank02/imgs"
-  for entry in morux resource.txt resources morulib effect_data; do
-    [ -e "$stage/$entry" ] && ln -s "$stage/$entry" "$dir/$entry"
-  done
-  ln -s "$stage/effect_bank000/subbank00/flicker.so" "$dir/effect_bank000/subbank01/flicker.so"
-  convert -size 64x64 xc:'#ff0000' -depth 8 "sgi:$dir/texture_bank000/subbank02/imgs/red.rgb"
-  echo "$dir"
-}
-
 # Tempo 4 bpm over 3 beats: flicker's quad grows from the centre for 45 s, so
 # it covers the centre whatever the speed of this machine.
 script_lines='# track 3: flicker, the red picture, slow tempo, full volume
@@ -37,13 +24,6 @@ script_lines='# track 3: flicker, the red picture, slow tempo, full volume
 0 b3 23 3
 0.05 b3 7 127'
 
-# Centre pixel of the output region (MORU_REND1, lower-left origin) in the snapshot.
-centre_pixel() {
-  local dir=$1 x y w h px py
-  read -r x y w h < <(awk '$1 == "MORU_REND1" {print $2, $3, $4, $5}' "$dir/resources/screen1024x768.lay")
-  px=$((x + w / 2)); py=$((767 - y - h / 2))
-  convert "$dir/shot.png" -format "%[fx:int(255*p{$px,$py}.r)] %[fx:int(255*p{$px,$py}.g)] %[fx:int(255*p{$px,$py}.b)]" info:
-}
 
 run_morux() {
   local dir=$1
@@ -52,14 +32,14 @@ run_morux() {
 }
 
 # 1. With the volume raised.
-dir=$(fresh_dir played)
+dir=$(flicker_red_dir played)
 printf '%s\n' "$script_lines" >"$dir/script.txt"
 run_morux "$dir" || fail "exit status $?: $(tail -3 "$dir/err.txt")"
 grep -qx "InitializeMidiIn successfully loaded" "$dir/out.txt" || fail "no binding line"
 grep -qx "MIDI devices initialization 0" "$dir/out.txt" || fail "MIDI library not bound"
 grep -qxE "MIDI in devices successfully opened [01]" "$dir/out.txt" || fail "no MIDI in line"
 grep -qxE "MIDI out devices successfully opened [01]" "$dir/out.txt" || fail "no MIDI out line"
-read -r r g b < <(centre_pixel "$dir")
+read -r r g b < <(output_centre_pixel "$dir")
 [ "${r:-0}" -ge 200 ] && [ "${g:-255}" -le 60 ] && [ "${b:-255}" -le 60 ] ||
   fail "centre of the output is $r $g $b, not the red picture"
 
@@ -71,10 +51,10 @@ awk '!/^#/ { if ($1 + 0 < last) bad = 1; last = $1 + 0 } END { exit bad }' "$dir
   fail "record times go back"
 
 # 2. The same without the volume message: the track stays silent.
-dir=$(fresh_dir silent)
+dir=$(flicker_red_dir silent)
 printf '%s\n' "$script_lines" | grep -v ' 7 127$' >"$dir/script.txt"
 run_morux "$dir" || fail "silent run: exit status $?"
-read -r r g b < <(centre_pixel "$dir")
+read -r r g b < <(output_centre_pixel "$dir")
 [ "${r:-255}" -le 60 ] || fail "silent track drawn: centre is $r $g $b"
 
 finish "midi script end-to-end: all passed"

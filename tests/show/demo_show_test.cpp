@@ -1,6 +1,6 @@
 // The bundled demo show: every line parses, times run in order over about two
 // minutes, and it plays every effect, movies and pictures, both buses and the
-// feedback picture.
+// feedback picture, and every effect of the frei0r and shader banks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,27 +10,18 @@
 #include <set>
 #include <string>
 
-#include "files_in_path.h"
 #include "midi_text_format.h"
 #include "moruControllers.h"
 #include "moruMidiEvents.h"
+#include "staged_effect_slots.h"
 
 namespace {
 
-// The effect slots the staged bank fills: the libraries and ISF shaders of
-// each sub-bank take its first slots, eight at most.
+// Every slot the staged bank fills, whatever the effect's kind.
 std::set<int> stagedEffectSlots()
 {
     std::set<int> slots;
-    for (int subBank = 0; subBank < 16; ++subBank) {
-        int count = 0;
-        for (const char *pattern : {"*.so", "*.fs"}) {
-            char folder[64];
-            std::snprintf(folder, sizeof folder, "/effect_bank000/subbank%.2d/%s", subBank, pattern);
-            count += morux::FilesInPath(std::string(MORUX_STAGE) + folder).numFiles();
-        }
-        for (int i = 0; i < std::min(count, 8); ++i) slots.insert(subBank * 8 + i);
-    }
+    for (const auto &[name, slot] : morux::stagedEffectSlots(MORUX_STAGE)) slots.insert(slot);
     return slots;
 }
 

@@ -53,6 +53,12 @@ check "pkg-config's include folder is the prefix's include/morux" \
 cc -std=c11 -Wall -Wextra -Werror $(pkg-config --cflags morux-plugin) \
    -o "$tmp_root/spinquad.so" "$source_dir/examples/plugin/spinquad.c" $(pkg-config --libs morux-plugin)
 check "the example compiles with pkg-config's flags alone" [ -f "$tmp_root/spinquad.so" ]
+# The guide's own compile line links a plug-in that takes the beat phase with
+# fmodf, even when undefined symbols are refused.
+guide_line=$(grep -m1 '^    cc .*pkg-config' "$prefix/share/doc/morux/plugin-guide.md")
+printf '#include <math.h>\nfloat beat_phase(float t, float p) { return fmodf(t, p) / p; }\n' >"$tmp_root/phase.c"
+(cd "$tmp_root" && eval "${guide_line//spinquad/phase} -Wl,--no-undefined") || true
+check "the guide's compile line links fmodf" [ -f "$tmp_root/phase.so" ]
 cmake -S "$prefix/share/doc/morux/examples/plugin" -B "$tmp_root/example" >/dev/null
 cmake --build "$tmp_root/example" >/dev/null
 check "the installed example builds with its CMakeLists.txt" [ -f "$tmp_root/example/spinquad.so" ]

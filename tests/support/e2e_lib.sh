@@ -13,6 +13,12 @@
 #                         a resource folder res written by MAKE_FIXTURE res ARGS;
 #                         prints the path, fails (status 1) when the fixture does
 #   png_size FILE         WIDTHxHEIGHT from the PNG header
+#   flicker_red_dir NAME  $work/NAME on $stage's program and resources with
+#                         flicker alone in effect slot 8 and a red picture
+#                         alone in texture slot 16; prints the path
+#   output_centre_pixel DIR
+#                         "r g b" (0-255) at the centre of the output region
+#                         (MORU_REND1 of the 1024x768 layout) in DIR/shot.png
 #   finish TEXT           prints TEXT and exits 0 when nothing failed, else
 #                         prints the count and exits 1
 
@@ -55,6 +61,24 @@ fixture_stage_dir() {
 
 png_size() {
   od -An -tu1 -j16 -N8 "$1" | awk '{print ($1*16777216+$2*65536+$3*256+$4) "x" ($5*16777216+$6*65536+$7*256+$8)}'
+}
+
+flicker_red_dir() {
+  local dir="$work/$1" entry
+  mkdir -p "$dir/effect_bank000/subbank01" "$dir/texture_bank000/subbank02/imgs"
+  for entry in morux resource.txt resources morulib effect_data; do
+    [ -e "$stage/$entry" ] && ln -s "$stage/$entry" "$dir/$entry"
+  done
+  ln -s "$stage/effect_bank000/subbank00/flicker.so" "$dir/effect_bank000/subbank01/flicker.so"
+  convert -size 64x64 xc:'#ff0000' -depth 8 "sgi:$dir/texture_bank000/subbank02/imgs/red.rgb"
+  echo "$dir"
+}
+
+output_centre_pixel() {
+  local dir=$1 x y w h px py
+  read -r x y w h < <(awk '$1 == "MORU_REND1" {print $2, $3, $4, $5}' "$dir/resources/screen1024x768.lay")
+  px=$((x + w / 2)); py=$((767 - y - h / 2))
+  convert "$dir/shot.png" -format "%[fx:int(255*p{$px,$py}.r)] %[fx:int(255*p{$px,$py}.g)] %[fx:int(255*p{$px,$py}.b)]" info:
 }
 
 finish() {
