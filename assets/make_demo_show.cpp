@@ -1,8 +1,8 @@
 // Writes the demo show: a two-minute MIDI script (one message a line,
 // "seconds status data1 data2") that plays the bundled set like a VJ would:
 // layers faded in and out on every effect, pictures and movies, parameter
-// sweeps, bus A/B crossfades, tempo changes, the feedback picture, and the
-// frei0r bank's filters and generators.
+// sweeps, bus A/B crossfades, tempo changes, the feedback picture, the
+// frei0r bank's filters and generators and the shader bank.
 // Effects are named; their slots come from the staged effect bank, read as
 // the engine's scan fills it, so adding an effect moves no number here.
 //   make_demo_show OUT.txt STAGE
@@ -144,6 +144,17 @@ int main(int argc, char **argv)
         {8, "rgbsplit0r", Movie5, 127, 84.0, 100.0, 110},
         {10, "lissajous0r", 1, 0, 92.0, 108.0, 90},
         {0, "distort0r", Movie3, 0, 100.0, 116.0, 120},
+        // ISF shaders of the bundled shader bank in the gaps of the tracks
+        // above; they follow the beat through their beatPhase inputs.
+        {0, "plasma_cycle", 1, 127, 40.0, 58.0, 90},
+        {0, "chroma_split", 25, 0, 60.0, 78.0, 100},
+        {2, "kaleido", Movie2, 0, 62.0, 80.0, 110},
+        {4, "echo_trails", Movie3, 127, 68.0, 86.0, 120},
+        {5, "beat_pulse", 17, 0, 86.0, 104.0, 110},
+        {6, "pixel_steps", 20, 0, 66.0, 86.0, 110},
+        {7, "tunnel_rings", 1, 127, 94.0, 112.0, 100},
+        {9, "wipe_on_beat", 5, 127, 86.0, 104.0, 110},  // from the picture to the feedback
+        {11, "strobe_tint", 12, 127, 98.0, 116.0, 90},
     };
     for (const Layer &l : layers) show.layer(l, effectSlots);
 
@@ -182,6 +193,12 @@ int main(int argc, char **argv)
         {7, 1, 78.0, 90.0, 20, 100},   // glow Blur
         {8, 1, 86.0, 98.0, 0, 80},     // rgbsplit0r Vertical split distance
         {0, 2, 102.0, 114.0, 20, 90},  // distort0r Frequency
+        {0, 1, 42.0, 56.0, 30, 110},   // plasma_cycle Scale
+        {0, 1, 62.0, 76.0, 20, 110},   // chroma_split Spread
+        {2, 1, 64.0, 78.0, 30, 100},   // kaleido Segments: 4 to 8
+        {4, 2, 70.0, 84.0, 63, 110},   // echo_trails Twist
+        {5, 1, 88.0, 102.0, 40, 127},  // beat_pulse Pulse depth
+        {9, 1, 88.0, 102.0, 0, 127},   // wipe_on_beat Progress
     };
     for (const Sweep &s : sweeps) show.sweep(s);
 

@@ -23,7 +23,7 @@ build=$(cd "$build" && pwd)
 echo "building the benchmarked targets in $build ..."
 cmake --build "$build" -j2 --target morux imgdecode imagefeed moviefeed screenfeed midiport reelplay \
   morux_screen_layouts morux_font morux_skins reference_quads swap_clock bench_make_pictures moviefeed_bench \
-  bench_sgi_decode obj_vs_tinyobj frei0r_bench >/dev/null
+  bench_sgi_decode obj_vs_tinyobj frei0r_bench isf_vs_bare >/dev/null
 stage=$build/stage
 bench=$build/bench
 
@@ -236,6 +236,13 @@ for plugin in pixeliz0r glow; do
   r=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", (a > 0 ? 1.1 * b / a : 0) }')
   row "8 frei0r $plugin ms (1.1 parts/layer)" "$a" "$b" "$r" ">=1.0" "$(met "$r" 1.0)"
 done
+
+# --- 9. an ISF filter against a bare program drawing the same shader ------
+echo "9. shader: one-pass ISF filter (color_invert.fs) at 1024x768 against a bare program on a quad ..."
+out=$("$bench/isf_vs_bare" "$root/tests/isf/files/color_invert.fs" --frames "$frames" --runs "$runs")
+sed 's/^/   /' <<<"$out"
+read -r a b < <(sed -n 's/^median of .* runs: isf \([0-9.]*\) ms\/frame, bare \([0-9.]*\) ms\/frame/\1 \2/p' <<<"$out")
+row "9 ISF filter ms/frame (ratio bare/isf)" "$a" "$b" "$(ratio "$b" "$a")" ">=0.9" "$(met "$(ratio "$b" "$a")" 0.9)"
 
 # --- the table -----------------------------------------------------------
 echo

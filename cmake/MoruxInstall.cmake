@@ -23,6 +23,9 @@ foreach(effect ${MORUX_EFFECT_ORDER})
     install(TARGETS ${effect} LIBRARY DESTINATION ${MORUX_INSTALL_LIBDIR}/effect_bank000/subbank0${subbank})
   endif()
 endforeach()
+foreach(subbank ${MORUX_ISF_SUBBANKS})
+  install(DIRECTORY ${MORUX_STAGE}/effect_bank000/${subbank} DESTINATION ${MORUX_INSTALL_LIBDIR}/effect_bank000)
+endforeach()
 
 install(FILES ${PROJECT_SOURCE_DIR}/assets/frei0r/looks.frei0r
         DESTINATION ${MORUX_INSTALL_LIBDIR}/effect_bank000/subbank05)

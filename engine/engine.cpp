@@ -9,6 +9,7 @@
 #include "files_in_path.h"
 #include "feedback_copy.h"
 #include "frei0r_kind.h"
+#include "isf_kind.h"
 #include "millisecond_clock.h"
 #include "moruControllers.h"
 #include "native_effect_kind.h"
@@ -113,11 +114,13 @@ void Engine::registerControlSources()
 
 // Effect kinds are asked in the order added: kinds that claim "*.so" files of
 // their own (frei0r) go before the native kind, which takes every "*.so".
+// ISF shaders ("*.fs") claim no name another kind takes.
 void Engine::registerEffectKinds()
 {
     effects_->setHostView({textures_->slots(), TextureBank::kSlotCount});
     effects_->addKind(std::make_unique<frei0r::Frei0rKind>());
     effects_->addKind(std::make_unique<NativeEffectKind>());
+    effects_->addKind(std::make_unique<morux_isf::IsfKind>());
 }
 
 // Pixel sources, texture slots (with the feedback texture in slot 0 when the

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ clang libclang-rt-14-dev pkg-config make ccache
   freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
-  libgtest-dev libpng-dev
+  libgtest-dev libpng-dev nlohmann-json3-dev
   xvfb xauth xdotool x11-utils
   librtmidi-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg

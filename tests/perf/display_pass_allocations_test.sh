@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # The display pass allocates nothing: the staged program with all 16 tracks
-# audible, on every native effect and three frei0r effects (a filter on a
-# picture, a generator, a filter on the feedback slot), over pictures, movies
+# audible, on every native effect and three effects of another kind (frei0r:
+# a filter on a picture, a generator, a filter on the feedback slot; or ISF
+# shaders: one pass, a persistent buffer, two passes), over pictures, movies
 # and the feedback slot, the control surface shown, and MIDI controller traffic on
 # every channel throughout, runs a warm-up and then 1000 counted display
 # passes under alloc_counter.so. No allocation may be charged to the
 # project's code (allocations inside Mesa, GLX, freeglut or FFmpeg are
 # theirs and only counted).
-#   display_pass_allocations_test.sh ALLOC_COUNTER_SO STAGE   (under with_xvfb.sh)
+#   display_pass_allocations_test.sh ALLOC_COUNTER_SO STAGE [frei0r|isf]   (under with_xvfb.sh)
 set -euo pipefail
 counter=$1
 stage=$2
+kind=${3:-frei0r}
+effect_of_track=() texture_of_track=()
 warmup=100
 frames=1000
 
@@ -29,9 +32,11 @@ rm "$work/resources/screen1024x768.lay"
 printf 'MORU_REND1 410 308 256 192\nMORU_REND2 0 0 1024 768\n' >"$work/resources/screen1024x768.lay"
 
 # Track n: the n-th native effect of the staged bank (round and round) on
-# texture slot n for tracks 0 to 12; tracks 13 to 15 play frei0r effects of
-# the staged frei0r bank (pixeliz0r on a picture, plasma, a generator, and
-# vertigo on the feedback slot 0, read back from the GPU). All at full
+# texture slot n for tracks 0 to 12; tracks 13 to 15 play effects of another
+# kind: with KIND frei0r (the default) the staged frei0r bank's pixeliz0r on a
+# picture, plasma (a generator) and vertigo on the feedback slot 0, read back
+# from the GPU; with KIND isf the staged shader bank's beat_pulse,
+# echo_trails (a persistent buffer) and pixel_steps (two passes). All at full
 # volume; then every 20 ms a parameter controller on every channel, so
 # routing, the effects' control decoding and the console work in every
 # counted pass.
@@ -39,16 +44,19 @@ printf 'MORU_REND1 410 308 256 192\nMORU_REND2 0 0 1024 768\n' >"$work/resources
 . "$(dirname "$0")/../support/staged_effects.sh"
 mapfile -t effect_slots < <(staged_effect_slots "$stage" so | cut -d' ' -f2)
 [ "${#effect_slots[@]}" -gt 0 ] || { echo "no effects staged in $stage"; exit 1; }
-for name in pixeliz0r plasma vertigo; do
-  [ -n "$(staged_effect_slot "$stage" "$name")" ] || { echo "frei0r effect $name not staged in $stage"; exit 1; }
+case $kind in
+frei0r) others=(pixeliz0r plasma vertigo) other_textures=(13 14 0) ;;
+isf) others=(beat_pulse echo_trails pixel_steps) other_textures=(13 14 15) ;;
+*) echo "unknown effect kind $kind"; exit 1 ;;
+esac
+for name in "${others[@]}"; do
+  [ -n "$(staged_effect_slot "$stage" "$name")" ] || { echo "$kind effect $name not staged in $stage"; exit 1; }
 done
-effect_of_track=() texture_of_track=()
 for channel in $(seq 0 12); do
   effect_of_track+=("${effect_slots[channel % ${#effect_slots[@]}]}") texture_of_track+=("$channel")
 done
-effect_of_track+=("$(staged_effect_slot "$stage" pixeliz0r)" "$(staged_effect_slot "$stage" plasma)"
-  "$(staged_effect_slot "$stage" vertigo)")
-texture_of_track+=(13 14 0)
+for name in "${others[@]}"; do effect_of_track+=("$(staged_effect_slot "$stage" "$name")"); done
+texture_of_track+=("${other_textures[@]}")
 script=$work/all_tracks.txt
 {
   for channel in $(seq 0 15); do
@@ -65,8 +73,8 @@ status=0
 MORUX_ALLOC_WARMUP=$warmup MORUX_ALLOC_FRAMES=$frames MORUX_MIDI_SCRIPT=$script LD_PRELOAD=$counter \
   "$stage/morux" --frames $((warmup + frames + 1)) >"$log" 2>&1 || status=$?
 grep -a '^alloc_counter' "$log" || true
-for name in pixeliz0r plasma vertigo; do
-  grep -aq "Loading effect $name " "$log" || { echo "FAIL: the frei0r effect $name was not loaded"; exit 1; }
+for name in "${others[@]}"; do
+  grep -aq "Loading effect $name " "$log" || { echo "FAIL: the $kind effect $name was not loaded"; exit 1; }
 done
 if ((status != 0)); then
   echo "FAIL: morux ended with status $status"

@@ -1,6 +1,6 @@
 // The bundled demo show: every line parses, times run in order over about two
 // minutes, and it plays every effect, movies and pictures, both buses and the
-// feedback picture, and the eight effects of the frei0r bank.
+// feedback picture, and every effect of the frei0r and shader banks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
