@@ -8,6 +8,7 @@
  *      23, 52 to 55, effect parameters 102 to 117);
  *      the system controllers 20 and 24 to 31 (tempo sources, tap, restart,
  *      selection), ranges reserved for mixing and sets.
+ *   2  MIDI learn 14 and 15.
  *
  * Track controllers act on the track of the message's channel (channel n,
  * status 0xB0 + n, is track n; a channel above the last track is the last
@@ -22,7 +23,7 @@
 #ifndef MORU_CONTROLLERS_H
 #define MORU_CONTROLLERS_H
 
-#define MORU_CONTROLLERS_VERSION 1
+#define MORU_CONTROLLERS_VERSION 2
 
 /* The channel (0-based, 15 = MIDI channel 16, status 0xBF) on which tools
  * send the "any channel" system controllers. */
@@ -71,8 +72,19 @@
 /* Peers in the Link session (0..127), for the tempo panel. */
 #define MORU_CC_LINK_PEERS 31
 
+/* MIDI learn, read by the MIDI library (the engine routes neither): the
+ * control surface arms a target with 14 (the target's channel 0..15, or
+ * MORU_LEARN_SELECTED_TRACK for "the selected track's", or MORU_LEARN_CANCEL
+ * to disarm) and then 15 (the target's controller, 0..127, which arms). The
+ * next control change or note-on the library receives live is bound to the
+ * target in the controller map (see moruMidiEvents.h). */
+#define MORU_CC_LEARN_TARGET 14
+#define MORU_CC_LEARN_CONTROLLER 15
+#define MORU_LEARN_SELECTED_TRACK 16
+#define MORU_LEARN_CANCEL 127
+
 /* ---- Reserved ranges for coming engine controls (any channel) ----
- *   14, 15, 21        control sources (MIDI maps, OSC, Link switches)
+ *   21                control sources (OSC, Link switches)
  *   85 .. 90          mixing and sets (bus switches, blend modes,
  *                     transitions, set save and load)
  *   3, 9              outputs (record, stream)

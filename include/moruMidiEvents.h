@@ -1,6 +1,18 @@
 /* The MIDI library interface (morulib/midiport.so) and the event list that
  * crosses it. morux binds the ten exports in the order listed; the first one
- * missing makes the binding fail and morux runs without MIDI. */
+ * missing makes the binding fail and morux runs without MIDI.
+ *
+ * Changes (the ten exports and their calls are the same in every version):
+ *   1  the first release.
+ *   2  FrameMidiIn may also hand out messages the library makes itself: a
+ *      controller map's translations, and MIDI clock as the system
+ *      controllers 25, 26/27 and 30 of moruControllers.h on
+ *      MORU_SYSTEM_CHANNEL (clock bytes 0xF8, 0xFA, 0xFB, 0xFC are taken by
+ *      the library and not handed out). MIDI learn has no export of its own:
+ *      the engine arms it by sending MORU_CC_LEARN_TARGET then
+ *      MORU_CC_LEARN_CONTROLLER through FrameMidiOut, which the library reads
+ *      (with select track 20 and the tempo controllers) in every frame it
+ *      sends, so the record and a replay hold the arming too. */
 #ifndef MORU_MIDI_EVENTS_H
 #define MORU_MIDI_EVENTS_H
 
