@@ -4,8 +4,8 @@
 // when it moves, the tempo source (30) when the clock takes the lead or loses
 // it, and a restart (25) at the first pulse after Start or Continue.
 //
-// The tempo is the slope of a least-squares line through the last 96 pulse
-// times (four beats), so pulse jitter of a few milliseconds moves it by a few
+// The tempo is the slope of a least-squares line through the last 192 pulse
+// times (eight beats), so pulse jitter of a few milliseconds moves it by a few
 // hundredths of a BPM; it is sent again only when it moves by more than
 // kTempoHysteresis, so the tempo panel does not flicker. Stop holds the tempo.
 // After kSilence without pulses the internal tempo leads again from the last
@@ -23,10 +23,10 @@ namespace morux {
 
 class ClockFollower {
 public:
-    static constexpr int kWindow = 96;            // pulses in the tempo estimate
+    static constexpr int kWindow = 192;           // pulses in the tempo estimate
     static constexpr int kFirstEstimate = 12;     // pulse intervals before the first tempo
     static constexpr double kSilence = 2.0;       // seconds without pulses that end the lead
-    static constexpr double kTempoHysteresis = 0.15;  // BPM
+    static constexpr double kTempoHysteresis = 0.2;  // BPM
     static constexpr double kLowestBpm = 1.0, kHighestBpm = 999.0;
 
     // true for the real-time bytes the follower takes: clock, Start, Continue, Stop.

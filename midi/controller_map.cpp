@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <sstream>
 
 #include "moruControllers.h"
@@ -51,7 +52,7 @@ public:
     }
     bool number(int low, int high, int &value, const char *what) { return number(token(), low, high, value, what); }
     // "N" or "N-M" with N <= M.
-    bool range(int low, int high, int &first, int &last, const char *what)
+    bool range(int low, int high, int &first, int &last, const char *what, bool backwardsAllowed = false)
     {
         const std::string text = token();
         const size_t dash = text.find('-');
@@ -63,14 +64,15 @@ public:
         if (!number(text.substr(0, dash), low, high, first, what) ||
             !number(text.substr(dash + 1), low, high, last, what))
             return false;
-        if (last < first) return fail(std::string(what) + " range " + text + " runs backwards");
+        if (last < first && !backwardsAllowed) return fail(std::string(what) + " range " + text + " runs backwards");
         return true;
     }
-    // An optional value range "LO-HI" (a token starting with a digit).
+    // An optional output range "LO-HI" (a token starting with a digit); HI
+    // below LO turns the control round.
     bool optionalValueRange(int &low, int &high)
     {
         if (atEnd() || !std::isdigit(static_cast<unsigned char>(tokens_[next_][0]))) return true;
-        return range(0, 127, low, high, "value");
+        return range(0, 127, low, high, "value", true);
     }
     bool channel(int &channel)
     {
@@ -163,8 +165,8 @@ std::string rangeText(int first, int last)
 int scale(int value, const MapSource &source, int low, int high)
 {
     if (source.high == source.low) return high;
-    const int span = source.high - source.low;
-    return low + ((value - source.low) * (high - low) * 2 + span) / (span * 2);
+    return static_cast<int>(
+        std::lround(low + static_cast<double>(value - source.low) * (high - low) / (source.high - source.low)));
 }
 
 }  // namespace
@@ -183,6 +185,8 @@ std::string parseMapLine(const std::string &line, int number, std::vector<MapRul
     std::string rest = line.substr(arrow + 2);
     const size_t comment = rest.find('#');
     if (comment != std::string::npos) rest.resize(comment);
+    const size_t last = rest.find_last_not_of(" \t\r");
+    if (last != std::string::npos && rest[last] == ',') return "a target is missing after the last \",\"";
     std::istringstream targets(rest);
     std::string part;
     while (std::getline(targets, part, ',')) {

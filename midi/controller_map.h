@@ -65,6 +65,7 @@ constexpr int kMapMaxOutputs = 64;
 
 class ControllerMap {
 public:
+    ControllerMap() { load({}); }
     // Keeps room so that learned rules do not allocate while the show plays.
     void load(std::vector<MapRule> rules);
     // false (and the map unchanged) when rule would make a loop or the room is used up.
