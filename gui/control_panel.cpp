@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "moruControllers.h"
 #include "overlay.h"
 #include "panel_parts.h"
 #include "skins.h"
@@ -110,6 +111,18 @@ void ControlPanel::mouse(int button, int state, int x, int y)
         Button &param = paramButtons_[static_cast<size_t>(j)];
         if (!hiddenParam(j) && param.contains(x, y)) param.mouse(button, state, x, y);
     }
+}
+
+bool ControlPanel::learnTarget(int x, int y, int &channel, int &controller) const
+{
+    const int n = paramCount();
+    for (int j = 0; j < n; ++j) {
+        if (hiddenParam(j) || !paramButtons_[static_cast<size_t>(j)].contains(x, y)) continue;
+        channel = MORU_LEARN_SELECTED_TRACK;
+        controller = kFirstParamController + j;
+        return true;
+    }
+    return false;
 }
 
 void ControlPanel::motion(int x, int y)

@@ -242,6 +242,20 @@ void TrackViewPanel::pressOrReleaseTracks(int state, int x, int y)
     }
 }
 
+bool TrackViewPanel::learnTarget(int x, int y, int &channel, int &controller) const
+{
+    for (int i = 0; i < kTracks; ++i) {
+        for (const auto &[sliders, number] : {std::pair{&volumeSliders_, kVolumeController},
+                                              std::pair{&sideSliders_, kSideController}}) {
+            if (!(*sliders)[static_cast<size_t>(i)].contains(x, y)) continue;
+            channel = i;
+            controller = number;
+            return true;
+        }
+    }
+    return false;
+}
+
 void TrackViewPanel::followSliders(bool motion, int button, int state, int x, int y)
 {
     const struct {

@@ -37,6 +37,7 @@ public:
 
     void draw() override;
     void mouse(int button, int state, int x, int y) override;
+    bool learnTarget(int x, int y, int &channel, int &controller) const override;
     void motion(int x, int y) override;
     int selectedTrack() const override { return selectedTrack_; }
 

@@ -77,7 +77,8 @@
  * MORU_LEARN_SELECTED_TRACK for "the selected track's", or MORU_LEARN_CANCEL
  * to disarm) and then 15 (the target's controller, 0..127, which arms). The
  * next control change or note-on the library receives live is bound to the
- * target in the controller map (see moruMidiEvents.h). */
+ * target in the controller map (see moruMidiEvents.h), and the library sends
+ * 14 = MORU_LEARN_CANCEL into the frame to say the arming has ended. */
 #define MORU_CC_LEARN_TARGET 14
 #define MORU_CC_LEARN_CONTROLLER 15
 #define MORU_LEARN_SELECTED_TRACK 16

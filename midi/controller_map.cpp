@@ -201,25 +201,55 @@ std::string parseMapLine(const std::string &line, int number, std::vector<MapRul
     return {};
 }
 
+namespace {
+
+// Whether an output of rule from matches the source of rule into; the first
+// such output into text.
+bool feeds(const MapRule &from, const MapRule &into, std::string &text)
+{
+    const MapSource &source = into.source;
+    if (source.kind != MapSource::ControlChange) return false;
+    for (const MapTarget &target : from.targets) {
+        bool found = false;
+        eachOutput(target, [&](int channel, int controller) {
+            if (found || controller < source.first || controller > source.last) return;
+            if (channel >= 0 && source.channel >= 0 && channel != source.channel) return;
+            found = true;
+            text = "CC " + std::to_string(controller) + " " + channelText(channel);
+        });
+        if (found) return true;
+    }
+    return false;
+}
+
+// Depth-first search for a rule that leads back to one on the path.
+std::string loopFrom(const std::vector<MapRule> &rules, size_t at, std::vector<int> &state)
+{
+    state[at] = 1;  // on the path
+    std::string sent;
+    for (size_t next = 0; next < rules.size(); ++next) {
+        if (state[next] == 2 || !feeds(rules[at], rules[next], sent)) continue;
+        const std::string line = "line " + std::to_string(rules[at].line);
+        if (next == at) return line + " sends " + sent + ", its own source";
+        if (state[next] == 1)
+            return line + " sends " + sent + ", the source of line " + std::to_string(rules[next].line) +
+                   ", which leads back to it";
+        std::string found = loopFrom(rules, next, state);
+        if (!found.empty()) return found;
+    }
+    state[at] = 2;  // leads to no loop
+    return {};
+}
+
+}  // namespace
+
 std::string findMapLoop(const std::vector<MapRule> &rules)
 {
-    for (const MapRule &from : rules) {
-        for (const MapTarget &target : from.targets) {
-            std::string found;
-            eachOutput(target, [&](int channel, int controller) {
-                for (const MapRule &into : rules) {
-                    const MapSource &source = into.source;
-                    if (!found.empty() || source.kind != MapSource::ControlChange) continue;
-                    if (controller < source.first || controller > source.last) continue;
-                    if (channel >= 0 && source.channel >= 0 && channel != source.channel) continue;
-                    found = "line " + std::to_string(from.line) + " sends CC " + std::to_string(controller) + " " +
-                            channelText(channel) +
-                            (&into == &from ? ", its own source"
-                                            : ", the source of line " + std::to_string(into.line));
-                }
-            });
-            if (!found.empty()) return found;
-        }
+    std::vector<int> state(rules.size(), 0);
+    for (size_t i = 0; i < rules.size(); ++i) {
+        if (state[i] != 0) continue;
+        std::string found = loopFrom(rules, i, state);
+        if (!found.empty()) return found;
     }
     return {};
 }

@@ -55,7 +55,10 @@ struct MapLoad {
 MapLoad parseControllerMap(const std::string &text);
 // One rule; empty when line is fine, else what is wrong. Blank and comment lines give no rule.
 std::string parseMapLine(const std::string &line, int number, std::vector<MapRule> &rules);
-// Empty when no rule's output can match a rule's source, else the first loop found.
+// Empty when no chain of rules leads back to where it started (a rule whose
+// output matches its own source included), else the first loop found. The
+// map is applied once to what arrives; a loop would feed itself through a
+// rig that patches morux's output back into its input.
 std::string findMapLoop(const std::vector<MapRule> &rules);
 // The map line of a rule, as parseMapLine reads it back.
 std::string formatMapRule(const MapRule &rule);

@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "input_queue.h"
+#include "moruControllers.h"
+#include "moruMidiEvents.h"
 
 namespace morux {
 
@@ -62,7 +64,12 @@ int LiveControls::take(InputQueue &queue, double seconds, int32_t *out, int room
     int32_t message = 0;
     while (taken < room && carried_ == 0 && queue.drain(&message, 1) == 1) {
         MapRule rule;
-        if (learn_.bind(message, rule)) learn(rule);
+        if (learn_.bind(message, rule)) {
+            learn(rule);
+            // Ends the arming on the control surface too, and in the record.
+            const int32_t done = moruPackMidi(0xB0 | MORU_SYSTEM_CHANNEL, MORU_CC_LEARN_TARGET, MORU_LEARN_CANCEL);
+            emit(&done, 1, out, room, taken);
+        }
         emit(made, map_.translate(message, made, kMapMaxOutputs), out, room, taken);
     }
     return taken;

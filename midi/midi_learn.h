@@ -4,7 +4,8 @@
 // MORU_SYSTEM_CHANNEL. The next control change or note-on that arrives live
 // is bound to that target: the rule joins the map in use and is appended to
 // its file on a thread of its own, with one line on stderr saying what was
-// bound. Pure code apart from the file writer; frame thread only.
+// bound, and a cancel goes into the frame so the surface disarms too. Pure
+// code apart from the file writer; frame thread only.
 #pragma once
 
 #include <condition_variable>

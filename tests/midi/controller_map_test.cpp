@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,10 +100,19 @@ TEST(ControllerMapParse, AMapThatFeedsItselfIsRefused)
     const Case cases[] = {
         {"cc 7 ch 1 -> cc 7 ch 1", "line 1 sends CC 7 ch 1, its own source"},
         {"cc 7 any -> cc 7 ch 3", "line 1 sends CC 7 ch 3, its own source"},
-        {"cc 20 ch 1 -> cc 7 ch 2\ncc 7 ch 2 -> cc 10 ch 2", "line 1 sends CC 7 ch 2, the source of line 2"},
-        {"cc 8 ch 5 -> tap\ncc 9 ch 1 -> crossfade all", "line 2 sends CC 8 any, the source of line 1"},
-        {"cc 100-110 ch 3 -> cc 1 ch 1\ncc 2 ch 1 -> param 4 selected", "line 2 sends CC 105 any, the source of line 1"},
-        {"cc 24 ch 16 -> cc 1 ch 1\nnote 1 ch 1 -> tap", "line 2 sends CC 24 ch 16, the source of line 1"},
+        {"cc 20 ch 1 -> cc 7 ch 2\ncc 7 ch 2 -> cc 20 ch 1",
+         "line 2 sends CC 20 ch 1, the source of line 1, which leads back to it"},
+        {"cc 8 ch 5 -> cc 9 ch 1\ncc 9 ch 1 -> crossfade all",
+         "line 2 sends CC 8 any, the source of line 1, which leads back to it"},
+        {"cc 100-110 ch 3 -> cc 2 ch 1\ncc 2 ch 1 -> param 4 selected",
+         "line 2 sends CC 105 any, the source of line 1, which leads back to it"},
+        {"cc 1 ch 1 -> cc 2 ch 1\ncc 2 ch 1 -> cc 3 ch 1\ncc 3 ch 1 -> cc 1 ch 1",
+         "line 3 sends CC 1 ch 1, the source of line 1, which leads back to it"},
+        {"cc 24 ch 16 -> cc 1 ch 1\ncc 1 ch 1 -> tap", 
+         "line 2 sends CC 24 ch 16, the source of line 1, which leads back to it"},
+        // Chains are fine: the map is applied once to what arrives.
+        {"cc 0 ch 1 -> cc 7 ch 1\ncc 7 ch 1 -> cc 7 ch 8", ""},
+        {"cc 9 ch 1 -> crossfade all\ncc 8 ch 5 -> tap", ""},
         {"note 36-43 ch 1 -> texture ch 1\nnote 53 ch 1 -> cc 1 ch 1", ""},
         {"cc 7 ch 1 -> cc 7 ch 2", ""},
         {"cc 24 ch 15 -> cc 1 ch 1\nnote 1 ch 1 -> tap", ""},
@@ -199,6 +210,32 @@ TEST(ControllerMapTranslate, AddingARuleThatWouldLoopLeavesTheMapAsItWas)
     ASSERT_EQ(parseMapLine("cc 21 ch 1 -> cc 10 ch 4", 2, rules), "");
     EXPECT_TRUE(map.add(rules[0]));
     EXPECT_EQ(run(map, cc(0, 21, 3)), std::vector<int32_t>{cc(3, 10, 3)});
+}
+
+TEST(ShippedMaps, ReadWithoutAProblemAndDriveTheirTargets)
+{
+    struct Case {
+        const char *file;
+        size_t rules;
+        int32_t in;
+        std::vector<int32_t> out;
+    };
+    const Case cases[] = {
+        {"korg-nanokontrol2.map", 44, cc(0, 7, 99), {cc(7, 7, 99)}},
+        {"akai-apc-mini.map", 27, noteOn(0, 10, 127), {cc(1, 53, 2)}},
+        {"generic-8-faders.map", 19, noteOn(9, 45, 100), {cc(0, 52, 1)}},
+    };
+    for (const Case &each : cases) {
+        std::stringstream text;
+        text << std::ifstream(std::string(MORUX_MIDI_MAPS "/") + each.file).rdbuf();
+        MapLoad load = parseControllerMap(text.str());
+        EXPECT_TRUE(load.problems.empty()) << each.file << ": " << load.problems.front();
+        EXPECT_EQ(load.refusal, "") << each.file;
+        EXPECT_EQ(load.rules.size(), each.rules) << each.file;
+        ControllerMap map;
+        map.load(std::move(load.rules));
+        EXPECT_EQ(run(map, each.in), each.out) << each.file;
+    }
 }
 
 }  // namespace

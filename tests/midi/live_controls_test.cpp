@@ -24,6 +24,8 @@ constexpr int kSystem = MORU_SYSTEM_CHANNEL;
 
 int32_t cc(int channel, int controller, int value) { return moruPackMidi(0xB0 | channel, controller, value); }
 int32_t noteOn(int channel, int note, int velocity) { return moruPackMidi(0x90 | channel, note, velocity); }
+// What the library sends when it has bound a message: the arming ends.
+const int32_t kLearnDone = cc(kSystem, MORU_CC_LEARN_TARGET, MORU_LEARN_CANCEL);
 
 std::string tempFile(const char *name, const std::string &text)
 {
@@ -117,7 +119,7 @@ TEST(LiveControls, ALearnedBindingTranslatesAtOnceAndIsAppendedToTheMapFile)
         ASSERT_TRUE(controls.loadMap(path));
         arm(controls, 3, MORU_CC_VOLUME);
         EXPECT_EQ(frame(controls, queue, {cc(0, 21, 90), cc(0, 21, 10)}),
-                  (std::vector<int32_t>{cc(3, 7, 90), cc(3, 7, 10)}));
+                  (std::vector<int32_t>{kLearnDone, cc(3, 7, 90), cc(3, 7, 10)}));
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find("midiport: MIDI map " + path + ": 1 rules\n"), std::string::npos) << said;
         EXPECT_NE(said.find("midiport: MIDI learn: bound cc 21 ch 1 -> cc 7 ch 4 (appended to " + path + ")\n"),
@@ -126,8 +128,10 @@ TEST(LiveControls, ALearnedBindingTranslatesAtOnceAndIsAppendedToTheMapFile)
         // Learning again for the same control replaces the binding.
         arm(controls, 3, MORU_CC_SIDE);
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(frame(controls, queue, {cc(0, 21, 5)}), std::vector<int32_t>{cc(3, 10, 5)});
+        EXPECT_EQ(frame(controls, queue, {cc(0, 21, 5)}), (std::vector<int32_t>{kLearnDone, cc(3, 10, 5)}));
         ::testing::internal::GetCapturedStderr();
+        // Learning has ended: the next message is only translated.
+        EXPECT_EQ(frame(controls, queue, {cc(0, 22, 5)}), std::vector<int32_t>{cc(0, 22, 5)});
     }
     EXPECT_EQ(readFile(path), "# my controller\ncc 9 ch 1 -> crossfade all\ncc 21 ch 1 -> cc 7 ch 4\n"
                               "cc 21 ch 1 -> cc 10 ch 4\n");
@@ -153,7 +157,7 @@ TEST(LiveControls, WithoutAMapLearnedRulesGoToAFileInTheWorkingFolder)
         InputQueue queue(64);
         arm(controls, 0, MORU_CC_VOLUME);
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(frame(controls, queue, {noteOn(1, 40, 100)}), std::vector<int32_t>{cc(0, 7, 100)});
+        EXPECT_EQ(frame(controls, queue, {noteOn(1, 40, 100)}), (std::vector<int32_t>{kLearnDone, cc(0, 7, 100)}));
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
                   "midiport: MIDI learn: bound note 40 ch 2 -> cc 7 ch 1 (appended to morux-learned.map)\n");
     }
@@ -167,7 +171,7 @@ TEST(LiveControls, ABindingThatWouldLoopIsRefusedAndTheMessagePasses)
     InputQueue queue(64);
     arm(controls, 3, MORU_CC_VOLUME);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(frame(controls, queue, {cc(3, 7, 50)}), std::vector<int32_t>{cc(3, 7, 50)});
+    EXPECT_EQ(frame(controls, queue, {cc(3, 7, 50)}), (std::vector<int32_t>{kLearnDone, cc(3, 7, 50)}));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "midiport: MIDI learn: cc 7 ch 4 -> cc 7 ch 4 not bound, it would loop or the map is full\n");
     EXPECT_TRUE(controls.map().empty());

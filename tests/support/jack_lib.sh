@@ -1,0 +1,45 @@
+# shellcheck shell=bash
+# Sourced by tests and benchmarks that need a JACK server: jackd on its dummy
+# backend (no sound card), under a name of its own so that runs in parallel
+# never meet.
+#   jack_start LOG [PERIOD]   starts it (PERIOD frames at 48 kHz, default 64),
+#                             exports JACK_DEFAULT_SERVER, sets $jack_pid;
+#                             status 1 when it does not answer within 10 s
+#   jack_stop                 ends it
+#   jack_client_ready         status 0 when python3-rtmidi can talk JACK
+export JACK_NO_START_SERVER=1
+
+jack_start() {
+  local log=$1 period=${2:-64}
+  command -v jackd >/dev/null || { echo "jackd is not installed" >"$log"; return 1; }
+  export JACK_DEFAULT_SERVER="morux-test-$$-$RANDOM"
+  jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "$period" >"$log" 2>&1 &
+  jack_pid=$!
+  local _
+  for _ in $(seq 100); do
+    kill -0 "$jack_pid" 2>/dev/null || return 1
+    jack_lsp >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  jack_stop
+  return 1
+}
+
+jack_stop() {
+  [ -n "${jack_pid:-}" ] || return 0
+  kill "$jack_pid" 2>/dev/null
+  wait "$jack_pid" 2>/dev/null
+  jack_pid=
+}
+
+jack_client_ready() { /usr/bin/python3 -c 'import rtmidi' 2>/dev/null; }
+
+# Waits until JACK lists a port whose name starts with $1; status 1 after 20 s.
+jack_wait_port() {
+  local _
+  for _ in $(seq 200); do
+    jack_lsp 2>/dev/null | grep -q "^$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
