@@ -47,6 +47,7 @@ TEST(ClockSender, SendsStartThenPulsesAtTheTempoAndStartAgainOnRestart)
     std::mutex mutex;
     std::vector<std::pair<unsigned char, Clock::time_point>> sent;
     ClockSender sender;
+    const Clock::time_point began = Clock::now();
     sender.start(
         [&](const unsigned char *bytes, size_t count) {
             ASSERT_EQ(count, 1u);
@@ -58,6 +59,7 @@ TEST(ClockSender, SendsStartThenPulsesAtTheTempoAndStartAgainOnRestart)
     sender.restart();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     sender.stop();
+    const double ran = std::chrono::duration<double>(Clock::now() - began).count();
     EXPECT_FALSE(sender.running());
 
     std::lock_guard<std::mutex> lock(mutex);
@@ -75,9 +77,10 @@ TEST(ClockSender, SendsStartThenPulsesAtTheTempoAndStartAgainOnRestart)
         }
     }
     EXPECT_EQ(starts, 2);
-    // One second at 120 pulses a second; a stalled thread may lose a few.
-    EXPECT_GE(pulses, 90);
-    EXPECT_LE(pulses, 122);
+    // 120 pulses a second for as long as it ran (the sleeps of this thread
+    // may overrun on a loaded machine); a stalled sender may lose a few.
+    EXPECT_GE(pulses, static_cast<int>(ran * 120 * 0.75)) << ran << " s";
+    EXPECT_LE(pulses, static_cast<int>(ran * 120) + 2) << ran << " s";
     const double span = std::chrono::duration<double>(sent.back().second - sent.front().second).count();
     EXPECT_NEAR(span / (pulses - 1), 1.0 / 120.0, 0.002);
 }
