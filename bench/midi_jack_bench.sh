@@ -21,8 +21,11 @@ client=$root/tests/midi/jack_midi_client.py
 work=$(mktemp -d /tmp/morux-midi-bench-XXXXXX)
 pid=
 cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  jack_stop
+  if [ -n "$pid" ]; then
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null || true  # ended by the signal, as meant
+  fi
+  jack_stop || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -41,3 +44,4 @@ prefix() { sed "s/^/$1 /"; }
 /usr/bin/python3 "$client" latency "$count" | prefix morux_latency
 /usr/bin/python3 "$client" loop latency "$count" | prefix reference_latency
 echo "jack_period_ms $(awk -v p="$period" 'BEGIN { printf "%.2f", p / 48 }')"
+echo "load $(cut -d' ' -f1-3 /proc/loadavg)"

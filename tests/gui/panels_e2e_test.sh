@@ -6,6 +6,8 @@
 # channel 5 with slot 1, and controller 8 on all sixteen channels.
 #   panels_e2e_test.sh WITH_XVFB STAGE_DIR MAKE_FIXTURE
 set -u
+# shellcheck source-path=SCRIPTDIR source=../support/e2e_lib.sh
+. "$(dirname "$0")/../support/e2e_lib.sh"
 if [ "${1:-}" = --inside ]; then
   # Under the X server: run the program, play the gestures, end it with Esc.
   dir=$2
@@ -46,22 +48,13 @@ if [ "${1:-}" = --inside ]; then
     [ "$(grep -c ' 8 127$' record.txt 2>/dev/null)" -ge 16 ] && break
     sleep 0.2
   done
-  xdotool key Escape
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then
-    kill "$pid"
-    echo "morux did not end on Esc" >&2
-    exit 1
-  fi
-  wait "$pid"
+  escape_and_wait "$pid"
   exit $?
 fi
 
 with_xvfb=$1
 stage=$2
 make_fixture=$3
-# shellcheck source-path=SCRIPTDIR source=../support/e2e_lib.sh
-. "$(dirname "$0")/../support/e2e_lib.sh"
 e2e_begin panels-e2e
 
 dir=$(fixture_stage_dir run "$make_fixture") || { echo "FAIL: fixture"; exit 1; }

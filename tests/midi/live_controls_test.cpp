@@ -4,6 +4,7 @@
 #include "live_controls.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "input_queue.h"
 #include "moruControllers.h"
 #include "moruMidiEvents.h"
+#include "temp_files.h"
 
 namespace morux {
 namespace {
@@ -26,20 +28,6 @@ int32_t cc(int channel, int controller, int value) { return moruPackMidi(0xB0 | 
 int32_t noteOn(int channel, int note, int velocity) { return moruPackMidi(0x90 | channel, note, velocity); }
 // What the library sends when it has bound a message: the arming ends.
 const int32_t kLearnDone = cc(kSystem, MORU_CC_LEARN_TARGET, MORU_LEARN_CANCEL);
-
-std::string tempFile(const char *name, const std::string &text)
-{
-    const std::string path = ::testing::TempDir() + name;
-    std::ofstream(path) << text;
-    return path;
-}
-
-std::string readFile(const std::string &path)
-{
-    std::stringstream all;
-    all << std::ifstream(path).rdbuf();
-    return all.str();
-}
 
 std::vector<int32_t> frame(LiveControls &controls, InputQueue &queue, const std::vector<int32_t> &live,
                            int room = MORU_MAX_EVENTS, double seconds = 0.0)

@@ -11,6 +11,8 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../support/jack_lib.sh
 . "$here/../support/jack_lib.sh"
+# shellcheck source-path=SCRIPTDIR source=../support/e2e_lib.sh
+. "$here/../support/e2e_lib.sh"
 
 if [ "${1:-}" = --inside ]; then
   # Under the X server: morux, the client, the server taken away, then Esc.
@@ -24,21 +26,12 @@ if [ "${1:-}" = --inside ]; then
   jack_stop
   sleep 1.5
   kill -0 "$pid" 2>/dev/null || { echo "morux ended with the JACK server" >&2; exit 1; }
-  xdotool key Escape
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then
-    kill "$pid"
-    echo "morux did not end on Esc" >&2
-    exit 1
-  fi
-  wait "$pid"
+  escape_and_wait "$pid"
   exit $?
 fi
 
 with_xvfb=$1
 stage=$2
-# shellcheck source-path=SCRIPTDIR source=../support/e2e_lib.sh
-. "$here/../support/e2e_lib.sh"
 e2e_begin midi-jack
 trap 'jack_stop; rm -rf "$work"' EXIT
 

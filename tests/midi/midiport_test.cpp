@@ -14,6 +14,7 @@
 
 #include "dynamic_library.h"
 #include "moruMidiEvents.h"
+#include "temp_files.h"
 
 namespace morux {
 namespace {
@@ -45,20 +46,6 @@ struct List {
 };
 
 bool midiSystemHere() { return access("/dev/snd/seq", R_OK | W_OK) == 0; }
-
-std::string tempFile(const char *name, const std::string &text)
-{
-    const std::string path = ::testing::TempDir() + name;
-    std::ofstream(path) << text;
-    return path;
-}
-
-std::string readFile(const std::string &path)
-{
-    std::stringstream all;
-    all << std::ifstream(path).rdbuf();
-    return all.str();
-}
 
 class MidiportTest : public ::testing::Test {
 protected:

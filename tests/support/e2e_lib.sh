@@ -13,6 +13,9 @@
 #                         a resource folder res written by MAKE_FIXTURE res ARGS;
 #                         prints the path, fails (status 1) when the fixture does
 #   png_size FILE         WIDTHxHEIGHT from the PNG header
+#   escape_and_wait PID   (inside the X server) presses Esc and waits up to
+#                         10 s for the program PID to end: its exit status,
+#                         or 1 with a line on stderr when it does not end
 #   finish TEXT           prints TEXT and exits 0 when nothing failed, else
 #                         prints the count and exits 1
 
@@ -55,6 +58,21 @@ fixture_stage_dir() {
 
 png_size() {
   od -An -tu1 -j16 -N8 "$1" | awk '{print ($1*16777216+$2*65536+$3*256+$4) "x" ($5*16777216+$6*65536+$7*256+$8)}'
+}
+
+escape_and_wait() {
+  local pid=$1 _
+  xdotool key Escape
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    echo "morux did not end on Esc" >&2
+    return 1
+  fi
+  wait "$pid"
 }
 
 finish() {
