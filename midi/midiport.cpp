@@ -198,10 +198,11 @@ private:
     Clock::time_point outOrigin_{};
     bool inOpen_ = false;
     bool outOpen_ = false;
-    // Declared after the queue and the record so they stop feeding them first.
     LiveControls controls_;
     TempoMirror tempo_;
     JackWatch jackWatch_;
+    // Declared after the queue, the record and the controls (whose clock
+    // follower the input feeds) so they stop feeding them first.
     LiveInput liveIn_;
     LiveOutput liveOut_;
     // Declared last so that it stops sending before the output closes.
