@@ -72,7 +72,9 @@
 /* Peers in the Link session (0..127), for the tempo panel. */
 #define MORU_CC_LINK_PEERS 31
 
-/* MIDI learn, read by the MIDI library (the engine routes neither): the
+/* MIDI learn, read by the MIDI library (the engine routes neither), on
+ * MORU_SYSTEM_CHANNEL only: hardware often sends 14 and 15 on its own
+ * channels, where they stay ordinary messages for the track's effect. The
  * control surface arms a target with 14 (the target's channel 0..15, or
  * MORU_LEARN_SELECTED_TRACK for "the selected track's", or MORU_LEARN_CANCEL
  * to disarm) and then 15 (the target's controller, 0..127, which arms). The
