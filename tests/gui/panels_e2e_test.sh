@@ -14,13 +14,9 @@ if [ "${1:-}" = --inside ]; then
   cd "$dir" || exit 1
   MORUX_MIDI_RECORD=record.txt stdbuf -oL ./morux >out.txt 2>err.txt &
   pid=$!
-  for _ in $(seq 150); do
-    grep -q '^TR_VOL_16 [0-9]* [0-9]* [0-9]* [0-9]*$' out.txt 2>/dev/null && break
-    sleep 0.2
-  done
-  sleep 1
+  wait_surface out.txt
   # The echo of tv.lay gives each element's pixels; X counts y from the top.
-  rect() { awk -v key="$1" '$1 == key && NF == 5 && $2 ~ /^[0-9]+$/ { print $2, $3, $4, $5; exit }' out.txt; }
+  rect() { surface_rect "$1" out.txt; }
   centre_y() { echo $((768 - ($1 + $2 / 2))); }
   read -r vx vy vw vh < <(rect TR_VOL_3)
   y=$(centre_y "$vy" "$vh")

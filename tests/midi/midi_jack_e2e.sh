@@ -32,11 +32,7 @@ fi
 
 with_xvfb=$1
 stage=$2
-e2e_begin midi-jack
-trap 'jack_stop; rm -rf "$work"' EXIT
-
-jack_client_ready || { echo "SKIP: python3-rtmidi is not installed (scripts/install-deps.sh installs it)"; exit 77; }
-jack_start "$work/jackd.log" 64 || { echo "SKIP: jackd could not start: $(tail -2 "$work/jackd.log")"; exit 77; }
+jack_e2e_begin midi-jack
 
 dir=$(fresh_stage_dir run)
 cat >"$dir/rig.map" <<'MAP'

@@ -20,15 +20,10 @@ if [ "${1:-}" = --inside ]; then
   MORUX_MIDI_API=jack MORUX_MIDI_RECORD=record.txt stdbuf -oL ./morux >out.txt 2>err.txt &
   pid=$!
   jack_wait_port "morux out:morux" || { echo "morux's JACK ports did not appear" >&2; kill "$pid"; exit 1; }
-  for _ in $(seq 150); do
-    grep -q '^TR_VOL_16 [0-9]* [0-9]* [0-9]* [0-9]*$' out.txt 2>/dev/null && break
-    sleep 0.2
-  done
-  sleep 1
-  rect() { awk -v key="$1" '$1 == key && NF == 5 && $2 ~ /^[0-9]+$/ { print $2, $3, $4, $5; exit }' out.txt; }
+  wait_surface out.txt
   click_on() { # right click in the middle of an element of tv.lay (X counts y from the top)
     local x y w h
-    read -r x y w h < <(rect "$1")
+    read -r x y w h < <(surface_rect "$1" out.txt)
     xdotool mousemove $((x + w / 2)) $((768 - (y + h / 2))) click 3
   }
   wait_record() { # until the record holds a line matching $1
@@ -54,11 +49,7 @@ fi
 
 with_xvfb=$1
 stage=$2
-e2e_begin midi-learn
-trap 'jack_stop; rm -rf "$work"' EXIT
-
-jack_client_ready || { echo "SKIP: python3-rtmidi is not installed (scripts/install-deps.sh installs it)"; exit 77; }
-jack_start "$work/jackd.log" 64 || { echo "SKIP: jackd could not start: $(tail -2 "$work/jackd.log")"; exit 77; }
+jack_e2e_begin midi-learn
 dir=$(fresh_stage_dir run)
 
 timeout 120 "$with_xvfb" 1024x768 "$0" --inside "$dir"

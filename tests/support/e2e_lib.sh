@@ -13,6 +13,10 @@
 #                         a resource folder res written by MAKE_FIXTURE res ARGS;
 #                         prints the path, fails (status 1) when the fixture does
 #   png_size FILE         WIDTHxHEIGHT from the PNG header
+#   wait_surface OUT      waits (up to 30 s) until the program's stdout in OUT
+#                         has echoed the track view's layout, then a second
+#   surface_rect KEY OUT  the pixels "x y w h" of a track view element (lower-
+#                         left origin) from that echo
 #   escape_and_wait PID   (inside the X server) presses Esc and waits up to
 #                         10 s for the program PID to end: its exit status,
 #                         or 1 with a line on stderr when it does not end
@@ -59,6 +63,17 @@ fixture_stage_dir() {
 png_size() {
   od -An -tu1 -j16 -N8 "$1" | awk '{print ($1*16777216+$2*65536+$3*256+$4) "x" ($5*16777216+$6*65536+$7*256+$8)}'
 }
+
+wait_surface() {
+  local _
+  for _ in $(seq 150); do
+    grep -q '^TR_VOL_16 [0-9]* [0-9]* [0-9]* [0-9]*$' "$1" 2>/dev/null && break
+    sleep 0.2
+  done
+  sleep 1
+}
+
+surface_rect() { awk -v key="$1" '$1 == key && NF == 5 && $2 ~ /^[0-9]+$/ { print $2, $3, $4, $5; exit }' "$2"; }
 
 escape_and_wait() {
   local pid=$1 _

@@ -7,6 +7,9 @@
 #                             status 1 when it does not answer within 10 s
 #   jack_stop                 ends it
 #   jack_client_ready         status 0 when python3-rtmidi can talk JACK
+#   jack_e2e_begin NAME       (with e2e_lib.sh) e2e_begin NAME and a server,
+#                             stopped on exit; exits 77 (a skip) with a line
+#                             saying why when the client or jackd is missing
 export JACK_NO_START_SERVER=1
 
 jack_start() {
@@ -30,6 +33,13 @@ jack_stop() {
   kill "$jack_pid" 2>/dev/null
   wait "$jack_pid" 2>/dev/null
   jack_pid=
+}
+
+jack_e2e_begin() {
+  e2e_begin "$1"
+  trap 'jack_stop; rm -rf "$work"' EXIT
+  jack_client_ready || { echo "SKIP: python3-rtmidi is not installed (scripts/install-deps.sh installs it)"; exit 77; }
+  jack_start "$work/jackd.log" 64 || { echo "SKIP: jackd could not start: $(tail -2 "$work/jackd.log")"; exit 77; }
 }
 
 jack_client_ready() { /usr/bin/python3 -c 'import rtmidi' 2>/dev/null; }
