@@ -16,6 +16,7 @@ namespace {
 constexpr unsigned char kPulse = 0xF8;
 constexpr unsigned char kStart = 0xFA;
 constexpr double kPulsesPerBeat = 24.0;
+constexpr std::chrono::milliseconds kLongestCatchUp{250};
 
 double clampBpm(double bpm) { return std::clamp(bpm, 1.0, 999.0); }
 
@@ -83,10 +84,12 @@ void ClockSender::run()
         const auto period = std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(60.0 / (bpm_.load() * kPulsesPerBeat)));
         next += period;
-        // After a stall (a suspended machine) the grid starts again from now
-        // instead of sending the missed pulses in a burst.
+        // A thread woken late (a busy machine) keeps the grid: the late
+        // pulses go out at once and the tempo holds. Only after a real stall
+        // (a suspended machine) does the grid start again from now, instead
+        // of a burst of every missed pulse.
         const Clock::time_point now = Clock::now();
-        if (next < now - period) next = now + period;
+        if (next < now - kLongestCatchUp) next = now + period;
     }
 }
 
