@@ -4,7 +4,8 @@
 # never meet.
 #   jack_start LOG [PERIOD]   starts it (PERIOD frames at 48 kHz, default 64),
 #                             exports JACK_DEFAULT_SERVER, sets $jack_pid;
-#                             status 1 when it does not answer within 10 s
+#                             status 1 when none of its names gives a server
+#                             that answers within 10 s
 #   jack_stop                 ends it
 #   jack_client_ready         status 0 when python3-rtmidi can talk JACK
 #   jack_e2e_begin NAME       (with e2e_lib.sh) e2e_begin NAME and a server,
@@ -13,25 +14,29 @@
 export JACK_NO_START_SERVER=1
 
 jack_start() {
-  local log=$1 period=${2:-64}
+  local log=$1 period=${2:-64} slot _
   command -v jackd >/dev/null || { echo "jackd is not installed" >"$log"; return 1; }
-  export JACK_DEFAULT_SERVER="morux-test-$$-$RANDOM"
-  jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "$period" >"$log" 2>&1 &
-  jack_pid=$!
-  local _
-  for _ in $(seq 100); do
-    kill -0 "$jack_pid" 2>/dev/null || return 1
-    jack_lsp >/dev/null 2>&1 && return 0
-    sleep 0.1
+  # JACK keeps a table of eight servers in shared memory and frees the entry
+  # of a server gone only when one of the same name starts again: names from
+  # a small pool are taken in turn (a name whose server runs fails to start).
+  for slot in 0 1 2 3 4 5 6 7; do
+    export JACK_DEFAULT_SERVER="morux-test-$slot"
+    jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "$period" >"$log" 2>&1 &
+    jack_pid=$!
+    for _ in $(seq 100); do
+      kill -0 "$jack_pid" 2>/dev/null || break
+      jack_lsp >/dev/null 2>&1 && return 0
+      sleep 0.1
+    done
+    jack_stop
   done
-  jack_stop
   return 1
 }
 
 jack_stop() {
   [ -n "${jack_pid:-}" ] || return 0
   kill "$jack_pid" 2>/dev/null
-  wait "$jack_pid" 2>/dev/null
+  wait "$jack_pid" 2>/dev/null || true
   jack_pid=
 }
 
