@@ -2,7 +2,7 @@
 # The staged program on a real JACK server (jackd's dummy backend) played by a
 # MIDI client nobody here wrote (python3-rtmidi): controllers and notes reach
 # the frame through a controller map and land in the record; morux's clock
-# out is measured by the client at 120 BPM; a 130 BPM clock with jitter sets
+# out is measured by the client at 120 BPM (+- 1 here; bench/ holds it to 0.2); a 130 BPM clock with jitter sets
 # the tempo within 2 s, Start restarts, Stop and silence hand the tempo back;
 # the JACK server goes away and the show plays on. Skips, saying why, when
 # jackd or python3-rtmidi is missing or jackd cannot start.
@@ -60,7 +60,10 @@ bpm=$(result clock_out_bpm)
 if [ -z "$bpm" ]; then
   fail "client heard $(result clock_out_pulses) clock pulses from morux"
 else
-  awk -v b="$bpm" 'BEGIN { exit !(b > 119.8 && b < 120.2) }' || fail "clock out at $bpm BPM, not 120 +- 0.2"
+  # 120 +- 0.2 BPM and a spacing error under 1 ms are bench/ row 7's targets;
+  # on a loaded machine JACK's dummy cycles and the client run late, so here
+  # the tempo is held to 1 BPM and the spacing is only printed.
+  awk -v b="$bpm" 'BEGIN { exit !(b > 119.0 && b < 121.0) }' || fail "clock out at $bpm BPM, not 120 +- 1"
   echo "clock out: $bpm BPM, worst pulse $(result clock_out_worst_from_line_ms) ms from the line, worst spacing error $(result clock_out_worst_spacing_error_ms) ms (JACK period 1.3 ms)"
 fi
 
