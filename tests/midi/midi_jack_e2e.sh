@@ -64,7 +64,7 @@ else
   # on a loaded machine JACK's dummy cycles and the client run late, so here
   # the tempo is held to 1 BPM and the spacing is only printed.
   awk -v b="$bpm" 'BEGIN { exit !(b > 119.0 && b < 121.0) }' || fail "clock out at $bpm BPM, not 120 +- 1"
-  echo "clock out: $bpm BPM, worst pulse $(result clock_out_worst_from_line_ms) ms from the line, worst spacing error $(result clock_out_worst_spacing_error_ms) ms (JACK period 1.3 ms)"
+  echo "clock out: $bpm BPM, worst pulse $(result clock_out_worst_from_line_ms) ms from the line, worst spacing error $(result clock_out_worst_spacing_error_ms) ms (JACK period 21.3 ms)"
 fi
 
 # Clock in: the tempo leads from the clock, reaches 130 +- 0.5 soon after the

@@ -21,11 +21,18 @@ jack_start() {
   # a small pool are taken in turn (a name whose server runs fails to start).
   for slot in 0 1 2 3 4 5 6 7; do
     export JACK_DEFAULT_SERVER="morux-test-$slot"
+    jack_lsp >/dev/null 2>&1 && continue  # another run's server
     jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "$period" >"$log" 2>&1 &
     jack_pid=$!
     for _ in $(seq 100); do
       kill -0 "$jack_pid" 2>/dev/null || break
-      jack_lsp >/dev/null 2>&1 && return 0
+      if jack_lsp >/dev/null 2>&1; then
+        # The server that answers is ours only if ours still runs: a run
+        # started at the same moment may have taken the name.
+        sleep 0.5
+        kill -0 "$jack_pid" 2>/dev/null && return 0
+        break
+      fi
       sleep 0.1
     done
     jack_stop
@@ -44,7 +51,9 @@ jack_e2e_begin() {
   e2e_begin "$1"
   trap 'jack_stop; rm -rf "$work"' EXIT
   jack_client_ready || { echo "SKIP: python3-rtmidi is not installed (scripts/install-deps.sh installs it)"; exit 77; }
-  jack_start "$work/jackd.log" 64 || { echo "SKIP: jackd could not start: $(tail -2 "$work/jackd.log")"; exit 77; }
+  # 21 ms periods: with short ones, a loaded machine makes JACK skip cycles
+  # of late clients, and the MIDI of those cycles is lost.
+  jack_start "$work/jackd.log" 1024 || { echo "SKIP: jackd could not start: $(tail -2 "$work/jackd.log")"; exit 77; }
 }
 
 jack_client_ready() { /usr/bin/python3 -c 'import rtmidi' 2>/dev/null; }
