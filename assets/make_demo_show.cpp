@@ -1,16 +1,21 @@
 // Writes the demo show: a two-minute MIDI script (one message a line,
 // "seconds status data1 data2") that plays the bundled set like a VJ would:
 // layers faded in and out on every effect, pictures and movies, parameter
-// sweeps, bus A/B crossfades, tempo changes and the feedback picture.
-//   make_demo_show OUT.txt
+// sweeps, bus A/B crossfades, tempo changes, the feedback picture, and the
+// frei0r bank's filters and generators.
+// Effects are named; their slots come from the staged effect bank, read as
+// the engine's scan fills it, so adding an effect moves no number here.
+//   make_demo_show OUT.txt STAGE
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
-namespace {
+#include "moruControllers.h"
+#include "staged_effect_slots.h"
 
-// Effect slots: the thirteen effects in byte order of their names.
-enum Effect { Donut1, Drift, Flicker, Meshview, Posters, Reelplay, Ripple, Room, Sheets, Swirl, Tube1, Tube3d, Vapor };
+namespace {
 
 // Texture slots of the bundled banks: 0 is the feedback picture; sub-bank 01
 // and 04 start with their movies.
@@ -21,9 +26,6 @@ enum Texture {
 };
 
 constexpr int kControlChange = 0xB0;
-constexpr int kVolume = 7, kCrossfade = 8, kSide = 10, kBpm = 22, kNudge = 54, kDivisor = 55;
-constexpr int kEffect = 52, kTexture = 53;
-constexpr int kParam1 = 102;  // effect parameter k is controller 101 + k
 
 struct Message {
     double seconds;
@@ -31,7 +33,9 @@ struct Message {
 };
 
 struct Layer {
-    int track, effect, texture, side;
+    int track;
+    const char *effect;
+    int texture, side;
     double in, out;  // fully up from in + 2 s, down to 0 at out
     int peak;
 };
@@ -57,19 +61,26 @@ public:
             send(from + (to - from) * f, channel, controller, v0 + static_cast<int>((v1 - v0) * f + (v1 > v0 ? 0.5 : -0.5)));
         }
     }
-    void layer(const Layer &l)
+    // A layer on an effect the bank does not hold is reported and fails the run.
+    void layer(const Layer &l, const std::map<std::string, int> &effectSlots)
     {
-        send(l.in, l.track, kEffect, l.effect);
-        send(l.in, l.track, kTexture, l.texture);
-        send(l.in, l.track, kSide, l.side);
-        ramp(l.track, kVolume, l.in, l.in + 2.0, 0, l.peak);
-        ramp(l.track, kVolume, l.out - 2.0, l.out, l.peak, 0);
+        const auto slot = effectSlots.find(l.effect);
+        if (slot == effectSlots.end()) {
+            std::fprintf(stderr, "make_demo_show: no effect %s in the staged bank\n", l.effect);
+            missing_ = true;
+            return;
+        }
+        send(l.in, l.track, MORU_CC_EFFECT, slot->second);
+        send(l.in, l.track, MORU_CC_TEXTURE, l.texture);
+        send(l.in, l.track, MORU_CC_SIDE, l.side);
+        ramp(l.track, MORU_CC_VOLUME, l.in, l.in + 2.0, 0, l.peak);
+        ramp(l.track, MORU_CC_VOLUME, l.out - 2.0, l.out, l.peak, 0);
     }
-    void sweep(const Sweep &s) { ramp(s.track, kParam1 + s.param - 1, s.from, s.to, s.v0, s.v1); }
+    void sweep(const Sweep &s) { ramp(s.track, MORU_CC_PARAM_FIRST + s.param - 1, s.from, s.to, s.v0, s.v1); }
     // The switcher's crossfader: one message for every channel.
     void crossfade(double from, double to, int v0, int v1)
     {
-        for (int channel = 0; channel < 16; ++channel) ramp(channel, kCrossfade, from, to, v0, v1);
+        for (int channel = 0; channel < 16; ++channel) ramp(channel, MORU_CC_CROSSFADE, from, to, v0, v1);
     }
     bool write(const char *path)
     {
@@ -85,43 +96,56 @@ public:
         return std::fclose(file) == 0;
     }
 
+    bool missing() const { return missing_; }
+
 private:
     std::vector<Message> messages_;
+    bool missing_ = false;
 };
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_demo_show OUT.txt\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_demo_show OUT.txt STAGE\n");
         return 2;
     }
+    const std::map<std::string, int> effectSlots = morux::stagedEffectSlots(argv[2]);
     Show show;
-    show.send(0.0, 0, kBpm, 30);  // 120 BPM
+    show.send(0.0, 0, MORU_CC_SET_BPM, 30);  // 120 BPM
     show.crossfade(0.0, 0.0, 0, 0);
 
     const Layer layers[] = {
-        {0, Tube1, 1, 0, 0.0, 18.0, 127},
-        {1, Swirl, Movie1, 127, 8.0, 30.0, 127},
-        {2, Vapor, 17, 0, 16.0, 40.0, 110},
-        {3, Flicker, Movie3, 0, 18.0, 34.0, 100},
-        {4, Ripple, 3, 0, 24.0, 48.0, 127},
-        {5, Donut1, Movie2, 127, 32.0, 56.0, 120},
-        {6, Meshview, 20, 127, 40.0, 64.0, 127},
-        {7, Drift, 25, 0, 48.0, 72.0, 127},
-        {8, Sheets, Movie4, 0, 56.0, 80.0, 120},
-        {9, Room, 5, 127, 58.0, 84.0, 100},
-        {10, Posters, 12, 127, 64.0, 90.0, 127},
-        {11, Reelplay, Feedback, 0, 72.0, 96.0, 90},
-        {12, Tube3d, Movie5, 0, 74.0, 100.0, 127},
-        {1, Swirl, 22, 127, 86.0, 108.0, 127},
-        {13, Tube1, Movie6, 127, 96.0, 116.0, 127},
-        {14, Vapor, 28, 0, 98.0, 118.0, 100},
-        {15, Ripple, 7, 127, 100.0, 120.0, 127},
-        {3, Flicker, 30, 0, 104.0, 120.0, 110},
+        {0, "tube1", 1, 0, 0.0, 18.0, 127},
+        {1, "swirl", Movie1, 127, 8.0, 30.0, 127},
+        {2, "vapor", 17, 0, 16.0, 40.0, 110},
+        {3, "flicker", Movie3, 0, 18.0, 34.0, 100},
+        {4, "ripple", 3, 0, 24.0, 48.0, 127},
+        {5, "donut1", Movie2, 127, 32.0, 56.0, 120},
+        {6, "meshview", 20, 127, 40.0, 64.0, 127},
+        {7, "drift", 25, 0, 48.0, 72.0, 127},
+        {8, "sheets", Movie4, 0, 56.0, 80.0, 120},
+        {9, "room", 5, 127, 58.0, 84.0, 100},
+        {10, "posters", 12, 127, 64.0, 90.0, 127},
+        {11, "reelplay", Feedback, 0, 72.0, 96.0, 90},
+        {12, "tube3d", Movie5, 0, 74.0, 100.0, 127},
+        {1, "swirl", 22, 127, 86.0, 108.0, 127},
+        {13, "tube1", Movie6, 127, 96.0, 116.0, 127},
+        {14, "vapor", 28, 0, 98.0, 118.0, 100},
+        {15, "ripple", 7, 127, 100.0, 120.0, 127},
+        {3, "flicker", 30, 0, 104.0, 120.0, 110},
+        // frei0r: filters on movies and the feedback picture, two generators.
+        {0, "pixeliz0r", Movie1, 0, 20.0, 36.0, 110},
+        {2, "cartoon", Movie2, 127, 42.0, 60.0, 120},
+        {4, "plasma", 1, 0, 50.0, 66.0, 80},
+        {5, "vertigo", Feedback, 127, 66.0, 84.0, 100},
+        {7, "glow", Movie4, 0, 76.0, 92.0, 110},
+        {8, "rgbsplit0r", Movie5, 127, 84.0, 100.0, 110},
+        {10, "lissajous0r", 1, 0, 92.0, 108.0, 90},
+        {0, "distort0r", Movie3, 0, 100.0, 116.0, 120},
     };
-    for (const Layer &l : layers) show.layer(l);
+    for (const Layer &l : layers) show.layer(l, effectSlots);
 
     const Sweep sweeps[] = {
         {0, 1, 2.0, 16.0, 63, 127},    // tube1 T Speed
@@ -153,6 +177,11 @@ int main(int argc, char **argv)
         {1, 3, 88.0, 106.0, 63, 127},  // swirl T Rot
         {13, 2, 98.0, 114.0, 63, 127}, // tube1 R Speed
         {15, 9, 102.0, 118.0, 127, 0}, // ripple Water Drop X
+        {0, 1, 22.0, 34.0, 10, 60},    // pixeliz0r Block width
+        {5, 2, 68.0, 82.0, 40, 110},   // vertigo Zoomrate
+        {7, 1, 78.0, 90.0, 20, 100},   // glow Blur
+        {8, 1, 86.0, 98.0, 0, 80},     // rgbsplit0r Vertical split distance
+        {0, 2, 102.0, 114.0, 20, 90},  // distort0r Frequency
     };
     for (const Sweep &s : sweeps) show.sweep(s);
 
@@ -162,13 +191,14 @@ int main(int argc, char **argv)
     show.crossfade(62.0, 66.0, 30, 110);
     show.crossfade(90.0, 96.0, 110, 0);
     show.crossfade(106.0, 110.0, 0, 64);
-    show.send(20.0, 0, kBpm, 32);      // 128 BPM
-    show.send(60.0, 0, kBpm, 35);      // 140 BPM
-    for (int i = 0; i < 10; ++i) show.send(80.0 + i * 0.5, 0, kNudge, 126);  // +10 BPM
-    show.send(86.0, 0, kDivisor, 2);   // half-beat cycles
-    show.send(100.0, 0, kDivisor, 1);
-    show.send(104.0, 0, kBpm, 31);     // 124 BPM
+    show.send(20.0, 0, MORU_CC_SET_BPM, 32);  // 128 BPM
+    show.send(60.0, 0, MORU_CC_SET_BPM, 35);  // 140 BPM
+    for (int i = 0; i < 10; ++i) show.send(80.0 + i * 0.5, 0, MORU_CC_NUDGE_BPM, 126);  // +10 BPM
+    show.send(86.0, 0, MORU_CC_BEAT_DIVISOR, 2);  // half-beat cycles
+    show.send(100.0, 0, MORU_CC_BEAT_DIVISOR, 1);
+    show.send(104.0, 0, MORU_CC_SET_BPM, 31);  // 124 BPM
 
+    if (show.missing()) return 1;
     if (!show.write(argv[1])) {
         std::perror(argv[1]);
         return 1;

@@ -1,7 +1,9 @@
 // Writes screen%dx%d.lay for every bundled resolution into the folder named on
 // the command line: the output region beside the control surface, then the
 // whole screen (the region shown without the control surface); and
-// gui%dx%d.lay, the panels around that output region.
+// gui%dx%d.lay, the panels around that output region. On a two-head desktop
+// the output region is the whole right head and the panels lie on the left
+// head as on a single screen of its size.
 #include <cstdio>
 #include <string>
 
@@ -20,6 +22,27 @@ std::FILE *openLayout(const std::string &folder, const char *format, morux_asset
     return file;
 }
 
+// The screen layout (output, then the whole screen) and the panels laid out
+// for a screen of panelScreen at the lower left.
+bool writeLayouts(const std::string &folder, morux_assets::ScreenSize size, morux_assets::Rect output,
+                  morux_assets::ScreenSize panelScreen)
+{
+    std::FILE *file = openLayout(folder, "screen%dx%d.lay", size);
+    if (!file) return false;
+    std::fprintf(file, "MORU_REND1 %d %d %d %d\n", output.x, output.y, output.width, output.height);
+    std::fprintf(file, "MORU_REND2 0 0 %d %d\n", size.width, size.height);
+    std::fclose(file);
+
+    std::FILE *gui = openLayout(folder, "gui%dx%d.lay", size);
+    if (!gui) return false;
+    for (const auto &panel : morux_assets::kDesignPanels) {
+        const morux_assets::Rect r = morux_assets::scaleToScreen(panel.design, panelScreen);
+        std::fprintf(gui, "%s %d %d %d %d\n", panel.key, r.x, r.y, r.width, r.height);
+    }
+    std::fclose(gui);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -28,21 +51,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: make_screen_layouts FOLDER\n");
         return 2;
     }
-    for (const auto &size : morux_assets::kScreenSizes) {
-        std::FILE *file = openLayout(argv[1], "screen%dx%d.lay", size);
-        if (!file) return 1;
-        const morux_assets::Rect output = morux_assets::outputRegion(size);
-        std::fprintf(file, "MORU_REND1 %d %d %d %d\n", output.x, output.y, output.width, output.height);
-        std::fprintf(file, "MORU_REND2 0 0 %d %d\n", size.width, size.height);
-        std::fclose(file);
-
-        std::FILE *gui = openLayout(argv[1], "gui%dx%d.lay", size);
-        if (!gui) return 1;
-        for (const auto &panel : morux_assets::kDesignPanels) {
-            const morux_assets::Rect r = morux_assets::scaleToScreen(panel.design, size);
-            std::fprintf(gui, "%s %d %d %d %d\n", panel.key, r.x, r.y, r.width, r.height);
-        }
-        std::fclose(gui);
+    for (const auto &size : morux_assets::kScreenSizes)
+        if (!writeLayouts(argv[1], size, morux_assets::outputRegion(size), size)) return 1;
+    for (const auto &size : morux_assets::kDualHeadSizes) {
+        const int head = size.width / 2;
+        if (!writeLayouts(argv[1], size, {head, 0, size.width - head, size.height}, {head, size.height})) return 1;
     }
     return 0;
 }

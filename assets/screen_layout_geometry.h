@@ -3,11 +3,13 @@
 // at the upper right (three fifths of each side, the screen's own aspect), the
 // track view in the left column and the other panels in the band below the
 // output. Other screens scale every edge, so neighbouring areas share their
-// edges and nothing overlaps whatever the rounding.
+// edges and nothing overlaps whatever the rounding (morux derives layouts for
+// unbundled sizes with the same rule).
 #pragma once
 
 #include <array>
 
+#include "layout_file.h"
 #include "screen_sizes.h"
 
 namespace morux_assets {
@@ -36,10 +38,9 @@ inline constexpr std::array<PanelPlacement, 5> kDesignPanels{{
 
 inline Rect scaleToScreen(Rect design, ScreenSize size)
 {
-    const auto sx = [&](int e) { return e * size.width / kDesignScreen.width; };
-    const auto sy = [&](int e) { return e * size.height / kDesignScreen.height; };
-    return {sx(design.x), sy(design.y), sx(design.x + design.width) - sx(design.x),
-            sy(design.y + design.height) - sy(design.y)};
+    const morux::PixelRect r = morux::scaleRect({design.x, design.y, design.width, design.height},
+                                                kDesignScreen.width, kDesignScreen.height, size.width, size.height);
+    return {r.x, r.y, r.width, r.height};
 }
 
 inline Rect outputRegion(ScreenSize size) { return scaleToScreen(kDesignOutput, size); }

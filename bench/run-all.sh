@@ -23,7 +23,7 @@ build=$(cd "$build" && pwd)
 echo "building the benchmarked targets in $build ..."
 cmake --build "$build" -j2 --target morux imgdecode imagefeed moviefeed screenfeed midiport reelplay \
   morux_screen_layouts morux_font morux_skins reference_quads swap_clock bench_make_pictures moviefeed_bench \
-  bench_sgi_decode obj_vs_tinyobj >/dev/null
+  bench_sgi_decode obj_vs_tinyobj frei0r_bench >/dev/null
 stage=$build/stage
 bench=$build/bench
 
@@ -217,19 +217,38 @@ done
 a=$(printf '%s\n' "${start_ms[@]}" | median) b=$(printf '%s\n' "${read_ms[@]}" | median)
 row "6 start-up ms, $((bytes / 1048576)) MB bank (morux/read)" "$a" "$b" "$(ratio "$a" "$b")" "report" "-"
 
-# --- 7, 8. MIDI on JACK: clock out and echo latency ----------------------
-echo "7, 8. MIDI on JACK (dummy backend) measured by python3-rtmidi ..."
+# --- 7. the same movie in MPEG-TS against MP4 ----------------------------
+echo "7. moviefeed on MPEG-TS against the same stream in MP4 (bench/moviefeed_ts_vs_mp4.sh) ..."
+out=$("$root/bench/moviefeed_ts_vs_mp4.sh" "$build")
+sed 's/^/   /' <<<"$out"
+a=$(sed -n 's/^moviefeed UpdateFrame, MPEG-TS: *\([0-9.]*\) s/\1/p' <<<"$out")
+b=$(sed -n 's/^moviefeed UpdateFrame, MP4: *\([0-9.]*\) s/\1/p' <<<"$out")
+row "7 MPEG-TS movie s (ratio MP4/TS)" "$a" "$b" "$(ratio "$b" "$a")" ">=0.9" "$(met "$(ratio "$b" "$a")" 0.9)"
+
+# --- 8. a frei0r filter layer against its parts, each alone ---------------
+echo "8. frei0r filter layers at 1024x768 against f0r_update + upload + quad, each alone (frei0r_bench) ..."
+for plugin in pixeliz0r glow; do
+  out=$("$bench/frei0r_bench" "$plugin" "$frames" "$runs")
+  sed 's/^/   /' <<<"$out"
+  read -r a u p q < <(sed -n 's/.*layer \([0-9.]*\) ms, update \([0-9.]*\) ms, upload \([0-9.]*\) ms, quad \([0-9.]*\) ms.*/\1 \2 \3 \4/p' <<<"$out")
+  b=$(awk -v u="$u" -v p="$p" -v q="$q" 'BEGIN { printf "%.3f", u + p + q }')
+  # Met when the layer costs at most its parts plus 10 %: 1.1 x parts / layer >= 1.
+  r=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", (a > 0 ? 1.1 * b / a : 0) }')
+  row "8 frei0r $plugin ms (1.1 parts/layer)" "$a" "$b" "$r" ">=1.0" "$(met "$r" 1.0)"
+done
+# --- 9, 10. MIDI on JACK: clock out and echo latency ----------------------
+echo "9, 10. MIDI on JACK (dummy backend) measured by python3-rtmidi ..."
 out=$("$root/bench/midi_jack_bench.sh" "$stage" 10 1000 32)
 sed 's/^/   /' <<<"$out"
 value() { awk -v k="$1 $2" '$1 " " $2 == k { print $3 }' <<<"$out"; }
 a=$(value morux_clock clock_out_worst_spacing_error_ms) b=$(value reference_clock clock_out_worst_spacing_error_ms)
-row "7 clock out worst spacing error ms" "$a" "$b" "$(ratio "$b" "$a")" "<1ms" \
+row "9 clock out worst spacing error ms" "$a" "$b" "$(ratio "$b" "$a")" "<1ms" \
   "$(awk -v a="$a" 'BEGIN { print (a != "" && a < 1.0) ? "yes" : "NO" }')"
 a=$(value morux_clock clock_out_bpm) b=$(value reference_clock clock_out_bpm)
 row "  clock out BPM (120 +- 0.2)" "$a" "$b" "$(ratio "$a" "$b")" "120+-.2" \
   "$(awk -v a="$a" 'BEGIN { print (a > 119.8 && a < 120.2) ? "yes" : "NO" }')"
 a=$(value morux_latency median_ms) b=$(value reference_latency median_ms)
-row "8 MIDI echo latency ms, median" "$a" "$b" "$(ratio "$a" "$b")" "report" "-"
+row "10 MIDI echo latency ms, median" "$a" "$b" "$(ratio "$a" "$b")" "report" "-"
 a=$(value morux_latency p99_ms) b=$(value reference_latency p99_ms)
 row "  99th percentile" "$a" "$b" "$(ratio "$a" "$b")" "report" "-"
 

@@ -24,13 +24,15 @@ foreach(effect ${MORUX_EFFECT_ORDER})
   endif()
 endforeach()
 
+install(FILES ${PROJECT_SOURCE_DIR}/assets/frei0r/looks.frei0r
+        DESTINATION ${MORUX_INSTALL_LIBDIR}/effect_bank000/subbank02)
 install(DIRECTORY ${MORUX_STAGE}/resources ${MORUX_STAGE}/texture_bank000 ${MORUX_STAGE}/effect_data
         DESTINATION ${MORUX_INSTALL_DATADIR})
 install(DIRECTORY ${MORUX_STAGE}/demo DESTINATION ${MORUX_INSTALL_DATADIR} OPTIONAL)
 
 install(FILES ${PROJECT_SOURCE_DIR}/include/moruChanData.h ${PROJECT_SOURCE_DIR}/include/moruExport.h
               ${PROJECT_SOURCE_DIR}/include/moruMidiEvents.h ${PROJECT_SOURCE_DIR}/include/moruPixelFrame.h
-              ${PROJECT_SOURCE_DIR}/include/moruImgDecode.h
+              ${PROJECT_SOURCE_DIR}/include/moruImgDecode.h ${PROJECT_SOURCE_DIR}/include/moruControllers.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/morux)
 set(pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 set(MORUX_PLUGIN_VERSION 1.0)

@@ -20,10 +20,18 @@ function(morux_add_module name)
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
 endfunction()
 
-# The effect banks: the thirteen effects in byte order of their names, eight to
-# a sub-bank.
-set(MORUX_EFFECT_ORDER donut1 drift flicker meshview posters reelplay ripple room
-    sheets swirl tube1 tube3d vapor)
+# The effect banks: every effect folder (effects/<name> with a CMakeLists.txt,
+# the shared frame aside) in byte order of the names, eight to a sub-bank, so
+# that adding an effect is adding its folder.
+file(GLOB morux_effect_dirs LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/effects/*)
+set(MORUX_EFFECT_ORDER)
+foreach(dir ${morux_effect_dirs})
+  get_filename_component(name ${dir} NAME)
+  if(NOT name STREQUAL "frame" AND EXISTS ${dir}/CMakeLists.txt)
+    list(APPEND MORUX_EFFECT_ORDER ${name})
+  endif()
+endforeach()
+list(SORT MORUX_EFFECT_ORDER)
 
 # An effect library staged into its sub-bank.
 #   morux_add_effect(name SOURCES ...)

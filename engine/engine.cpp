@@ -6,7 +6,9 @@
 #include <cstdlib>
 
 #include "event_router.h"
+#include "files_in_path.h"
 #include "feedback_copy.h"
+#include "frei0r_kind.h"
 #include "millisecond_clock.h"
 #include "moruControllers.h"
 #include "native_effect_kind.h"
@@ -32,18 +34,34 @@ void Engine::readResourceFolderOrExit()
     resourceFolder_ = found.folder;
 }
 
+// A screen without a layout of its own (a projector at 1280x800, a desktop
+// of two heads) plays on the bundled layout of the nearest aspect, scaled;
+// only a resource folder without any screen layout ends the process.
 void Engine::readScreenLayoutOrExit()
 {
-    const std::string path = pathJoin(resourceFolder_, screenLayoutName(screenWidth_, screenHeight_));
+    const LayoutSize screen{screenWidth_, screenHeight_};
+    layoutSize_ = screen;
+    std::string path = pathJoin(resourceFolder_, screenLayoutName(screen.width, screen.height));
     std::printf("Layout File %s\n", path.c_str());
     std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path.c_str(), "r"), std::fclose);
+    if (!file) {
+        const FilesInPath listing(pathJoin(resourceFolder_, "screen*.lay"));
+        if (const std::optional<LayoutSize> nearest = nearestLayoutSize(listing.names(), screen)) {
+            layoutSize_ = *nearest;
+            path = pathJoin(resourceFolder_, screenLayoutName(nearest->width, nearest->height));
+            file.reset(std::fopen(path.c_str(), "r"));
+        }
+    }
     if (!file) {
         std::printf("Couldn't Find Moru Screen Resolution\n");
         std::fflush(stdout);
         std::exit(1);
     }
+    if (!(layoutSize_ == screen))
+        std::printf("Derived Screen Layout %dx%d from %s, the nearest aspect\n", screen.width, screen.height,
+                    path.c_str());
     std::printf("Reading Screen Layout File \n");
-    regions_ = readScreenLayout(file.get());
+    regions_ = scaleRegions(readScreenLayout(file.get()), layoutSize_, screen);
 }
 
 void Engine::initialise()
@@ -93,6 +111,7 @@ void Engine::registerControlSources()
 void Engine::registerEffectKinds()
 {
     effects_->setHostView({textures_->slots(), TextureBank::kSlotCount});
+    effects_->addKind(std::make_unique<frei0r::Frei0rKind>());
     effects_->addKind(std::make_unique<NativeEffectKind>());
 }
 
@@ -138,6 +157,7 @@ void Engine::createControlSurface()
     controlSurface_ = std::make_unique<ControlSurface>(originX_, originY_, screenWidth_, screenHeight_, console_.get(),
                                                        clock_.get(), trackTable_.data(), textures_->slots(),
                                                        effects_->slots(), &system_);
+    controlSurface_->deriveFrom(layoutSize_.width, layoutSize_.height);
     controlSurface_->load(resourceFolder_, TextureSlot::kImageDecoderPath);
 }
 
@@ -231,6 +251,9 @@ void Engine::copyFeedback(const RenderRegion &region)
 
 void Engine::finishFrame()
 {
+    // Wait for the GPU each frame, so that the next frame's frameTime measures
+    // this frame's drawing rather than how many frames the driver queued, and
+    // the effects' animation speed follows what is on screen.
     glFinish();
     ++framesDrawn_;
     const bool lastFrame = options_.frames > 0 && framesDrawn_ >= options_.frames;
@@ -246,7 +269,8 @@ void Engine::finishFrame()
 void Engine::keyboard(unsigned char key, int x, int y)
 {
     if (toggles_.guiShown) controlSurface_->key(key, x, screenHeight_ - y);
-    if (key == 27) {
+    constexpr unsigned char kEscape = 27;  // GLUT reports Esc as its ASCII code
+    if (key == kEscape) {
         if (!options_.snapshot.empty()) writeBackBufferPng(options_.snapshot, screenWidth_, screenHeight_);
         std::fflush(stdout);
         std::exit(0);

@@ -86,6 +86,9 @@ private:
     RunOptions options_;
     std::string resourceFolder_;
     RenderRegions regions_;
+    // The size the screen and control surface layouts were laid out for: the
+    // screen's own, or that of the bundled layout a derived one comes from.
+    LayoutSize layoutSize_{};
     DisplayToggles toggles_;
     bool firstFrame_ = true;
     std::unique_ptr<EngineClock> clock_;

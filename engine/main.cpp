@@ -18,6 +18,8 @@ void onMouse(int button, int state, int x, int y) { engine->mouse(button, state,
 void onMotion(int x, int y) { engine->motion(x, y); }
 void onIdle() { glutPostRedisplay(); }
 
+// oglext.lst in the working directory: the driver's extension string, so a
+// user's report from a machine we cannot see says what its GL offers.
 void writeExtensions()
 {
     std::FILE *file = std::fopen("oglext.lst", "w");

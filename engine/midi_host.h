@@ -9,6 +9,7 @@
 
 #include "control_source.h"
 #include "dynamic_library.h"
+#include "export_table.h"
 #include "event_list.h"
 #include "moruMidiEvents.h"
 
@@ -24,8 +25,8 @@ public:
     int bind(const std::string &path);
 
     // Both open calls get the host's input list, as the interface says.
-    int openIn() { return openMidiIn_(midiIn_.raw()); }
-    int openOut() { return openMidiOut_(midiIn_.raw()); }
+    int openIn() { return exports_.OpenMidiIn(midiIn_.raw()); }
+    int openOut() { return exports_.OpenMidiOut(midiIn_.raw()); }
 
     const char *name() const override { return "midi"; }
     // FrameMidiIn fills the input list; its messages are appended to frame
@@ -36,19 +37,14 @@ public:
     void frameRouted(const int32_t *messages, int count) override;
 
 private:
+    struct Exports {
+        MORU_MIDI_EXPORTS(MORUX_EXPORT_POINTER)
+    };
+
     std::string path_;
     DynamicLibrary library_;
     EventList midiIn_;
-    MoruMidiInitializeIn initializeMidiIn_ = nullptr;
-    MoruMidiInitializeOut initializeMidiOut_ = nullptr;
-    MoruMidiOpenIn openMidiIn_ = nullptr;
-    MoruMidiOpenOut openMidiOut_ = nullptr;
-    MoruMidiFrameIn frameMidiIn_ = nullptr;
-    MoruMidiFrameOut frameMidiOut_ = nullptr;
-    MoruMidiCloseIn closeMidiIn_ = nullptr;
-    MoruMidiCloseOut closeMidiOut_ = nullptr;
-    MoruMidiFinalizeIn finalizeMidiIn_ = nullptr;
-    MoruMidiFinalizeOut finalizeMidiOut_ = nullptr;
+    Exports exports_;
 };
 
 }  // namespace morux

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "dynamic_library.h"
+#include "export_table.h"
 #include "path_join.h"
 
 namespace morux {
@@ -17,34 +18,25 @@ public:
 
     // The exports in the order the interface lists them; false at the first
     // one missing.
-    bool bindExports()
-    {
-        return library_.bind("init", init_) && library_.bind("reset", reset_) && library_.bind("finish", finish_) &&
-               library_.bind("sim", sim_) && library_.bind("draw", draw_) &&
-               library_.bind("getNumParams", getNumParams_) && library_.bind("getParamName", getParamName_) &&
-               library_.bind("getParamVal", getParamVal_);
-    }
+    bool bindExports() { return MORUX_BIND_EXPORTS(library_, exports_, MORU_EFFECT_EXPORTS); }
     void keep() { library_.keep(); }
 
-    void init() override { init_(nullptr); }
-    void reset(ChanData *context) override { reset_(context); }
-    void finish(ChanData *context) override { finish_(context); }
-    void sim(ChanData *context) override { sim_(context); }
-    void draw(ChanData *context) override { draw_(context); }
-    int getNumParams() override { return getNumParams_(); }
-    char *getParamName(int k) override { return getParamName_(k); }
-    unsigned char getParamVal(int chan, int k) override { return getParamVal_(chan, k); }
+    void init() override { exports_.init(nullptr); }
+    void reset(ChanData *context) override { exports_.reset(context); }
+    void finish(ChanData *context) override { exports_.finish(context); }
+    void sim(ChanData *context) override { exports_.sim(context); }
+    void draw(ChanData *context) override { exports_.draw(context); }
+    int getNumParams() override { return exports_.getNumParams(); }
+    char *getParamName(int k) override { return exports_.getParamName(k); }
+    unsigned char getParamVal(int chan, int k) override { return exports_.getParamVal(chan, k); }
 
 private:
+    struct Exports {
+        MORU_EFFECT_EXPORTS(MORUX_EXPORT_POINTER)
+    };
+
     DynamicLibrary library_;
-    MoruEffectInit init_ = nullptr;
-    MoruEffectReset reset_ = nullptr;
-    MoruEffectFinish finish_ = nullptr;
-    MoruEffectSim sim_ = nullptr;
-    MoruEffectDraw draw_ = nullptr;
-    MoruEffectGetNumParams getNumParams_ = nullptr;
-    MoruEffectGetParamName getParamName_ = nullptr;
-    MoruEffectGetParamVal getParamVal_ = nullptr;
+    Exports exports_;
 };
 
 }  // namespace

@@ -83,7 +83,8 @@ bool PicturePrefetch::take(size_t i, PixelFrame &target)
     constexpr size_t kEnd = offsetof(PixelFrame, reserved2);
     std::memcpy(reinterpret_cast<char *>(&target) + kFirst, reinterpret_cast<const char *>(&job.frame) + kFirst,
                 kEnd - kFirst);
-    // The picture is target's now.
+    // The picture is target's now, and the hand-over says so.
+    target.readAhead = MORU_PIXEL_READ_AHEAD;
     job.answer = 1;
     job.frame.pixels = nullptr;
     return true;

@@ -28,7 +28,9 @@ public:
     // Frame i's picture, taken once, in order: waits while a thread reads it,
     // reads it here when no thread has begun it yet. true when the source
     // accepted it: its library fields are then copied into target, whose own
-    // fields (name, title, path, slot) stay, and the pixels are target's.
+    // fields (name, title, path, slot) stay, the pixels are target's and
+    // target's readAhead is MORU_PIXEL_READ_AHEAD (the hand-over to
+    // OpenPixelFile).
     bool take(size_t i, PixelFrame &target);
 
     // The threads started for that many frames: no more than asked, no more

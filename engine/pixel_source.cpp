@@ -13,15 +13,11 @@ bool PixelSource::load()
     std::printf("Load Pixel Grabber Library %s\n", path_.c_str());
     loaded_ = false;
     if (!library_.open(path_)) return false;
-    const bool bound = library_.bind("Initialize", initialize_) && library_.bind("OpenPixelFile", openPixelFile_) &&
-                       library_.bind("ClosePixelFile", closePixelFile_) && library_.bind("Finalize", finalize_) &&
-                       library_.bind("Pause", pause_) && library_.bind("Rewind", rewind_) &&
-                       library_.bind("Play", play_) && library_.bind("UpdateFrame", updateFrame_);
-    if (!bound) {
+    if (!MORUX_BIND_EXPORTS(library_, exports_, MORU_PIXEL_SOURCE_EXPORTS)) {
         library_ = DynamicLibrary();
         return false;
     }
-    library_.bind("DecodePixelFile", decodePixelFile_);
+    MORUX_BIND_EXPORTS(library_, optional_, MORU_PIXEL_SOURCE_OPTIONAL_EXPORTS);
     library_.keep();
     loaded_ = true;
     std::printf("%s successfully loaded\n", name_.c_str());

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dynamic_library.h"
+#include "export_table.h"
 #include "moruPixelFrame.h"
 
 namespace morux {
@@ -24,27 +25,26 @@ public:
     const std::string &name() const { return name_; }
     const std::string &path() const { return path_; }
 
-    int initialize(int position) { return initialize_(position); }
-    int openPixelFile(PixelFrame *frame) { return openPixelFile_(frame); }
-    void play(PixelFrame *frame) { play_(frame); }
-    void updateFrame(PixelFrame *frame) { updateFrame_(frame); }
+    int initialize(int position) { return exports_.Initialize(position); }
+    int openPixelFile(PixelFrame *frame) { return exports_.OpenPixelFile(frame); }
+    void play(PixelFrame *frame) { exports_.Play(frame); }
+    void updateFrame(PixelFrame *frame) { exports_.UpdateFrame(frame); }
     // The optional read-ahead export; null when the library has none.
-    MoruPixelDecodeFile decodePixelFile() const { return decodePixelFile_; }
+    MoruPixelDecodeFile decodePixelFile() const { return optional_.DecodePixelFile; }
 
 private:
     std::string name_;
     std::string path_;
     bool loaded_ = false;
     DynamicLibrary library_;
-    MoruPixelInitialize initialize_ = nullptr;
-    MoruPixelOpenFile openPixelFile_ = nullptr;
-    MoruPixelCloseFile closePixelFile_ = nullptr;
-    MoruPixelFinalize finalize_ = nullptr;
-    MoruPixelPause pause_ = nullptr;
-    MoruPixelRewind rewind_ = nullptr;
-    MoruPixelPlay play_ = nullptr;
-    MoruPixelUpdateFrame updateFrame_ = nullptr;
-    MoruPixelDecodeFile decodePixelFile_ = nullptr;
+    struct Exports {
+        MORU_PIXEL_SOURCE_EXPORTS(MORUX_EXPORT_POINTER)
+    };
+    struct OptionalExports {
+        MORU_PIXEL_SOURCE_OPTIONAL_EXPORTS(MORUX_EXPORT_POINTER)
+    };
+    Exports exports_;
+    OptionalExports optional_;
 };
 
 // The four sources; a position whose library did not load is empty (null).

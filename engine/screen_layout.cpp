@@ -1,6 +1,9 @@
 #include "screen_layout.h"
 
+#include <cmath>
 #include <cstring>
+
+#include "layout_file.h"
 
 namespace morux {
 
@@ -30,6 +33,50 @@ RenderRegions readScreenLayout(std::FILE *file)
         if (isRegionKey(key) && table.count < RenderRegions::kMaxRegions) table.regions[table.count++] = r;
     }
     return table;
+}
+
+std::optional<LayoutSize> screenLayoutSize(const std::string &name)
+{
+    LayoutSize size;
+    if (std::sscanf(name.c_str(), "screen%dx%d.lay", &size.width, &size.height) != 2) return std::nullopt;
+    if (size.width <= 0 || size.height <= 0 || screenLayoutName(size.width, size.height) != name) return std::nullopt;
+    return size;
+}
+
+std::optional<LayoutSize> nearestLayoutSize(const std::vector<std::string> &names, LayoutSize screen)
+{
+    const auto logRatio = [](double a, double b) { return std::fabs(std::log(a / b)); };
+    const auto aspect = [](LayoutSize s) { return static_cast<double>(s.width) / s.height; };
+    const auto area = [](LayoutSize s) { return static_cast<double>(s.width) * s.height; };
+    // Aspects closer than this are one aspect (1366x768 and 1920x1080).
+    constexpr double kSameAspect = 0.01;
+    std::optional<LayoutSize> best;
+    for (const std::string &name : names) {
+        const std::optional<LayoutSize> size = screenLayoutSize(name);
+        if (!size) continue;
+        if (!best) {
+            best = size;
+            continue;
+        }
+        const double aspectGap = logRatio(aspect(*size), aspect(screen));
+        const double bestAspectGap = logRatio(aspect(*best), aspect(screen));
+        if (aspectGap < bestAspectGap - kSameAspect ||
+            (aspectGap <= bestAspectGap + kSameAspect &&
+             logRatio(area(*size), area(screen)) < logRatio(area(*best), area(screen))))
+            best = size;
+    }
+    return best;
+}
+
+RenderRegions scaleRegions(const RenderRegions &regions, LayoutSize from, LayoutSize to)
+{
+    RenderRegions scaled = regions;
+    for (int i = 0; i < regions.count; ++i) {
+        const RenderRegion &r = regions.regions[static_cast<size_t>(i)];
+        const PixelRect p = scaleRect({r.x, r.y, r.width, r.height}, from.width, from.height, to.width, to.height);
+        scaled.regions[static_cast<size_t>(i)] = {p.x, p.y, p.width, p.height};
+    }
+    return scaled;
 }
 
 }  // namespace morux

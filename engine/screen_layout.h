@@ -1,9 +1,12 @@
-// The screen layout: the render regions read from screen%dx%d.lay.
+// The screen layout: the render regions read from screen%dx%d.lay, or, for
+// a screen size without one, derived from the layout of the nearest aspect.
 #pragma once
 
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace morux {
 
@@ -24,5 +27,22 @@ std::string screenLayoutName(int width, int height);
 // whose key is exactly one of MORU_REND1..MORU_REND10 appends a region, in
 // line order. Matches beyond the table's room are ignored.
 RenderRegions readScreenLayout(std::FILE *file);
+
+struct LayoutSize {
+    int width = 0, height = 0;
+    bool operator==(const LayoutSize &o) const { return width == o.width && height == o.height; }
+};
+
+// The size a name of the form "screen%dx%d.lay" (exactly, lower case, sides
+// above 0) stands for; none for any other name.
+std::optional<LayoutSize> screenLayoutSize(const std::string &name);
+
+// Among the screen layouts' file names, the size whose aspect is nearest the
+// screen's (by ratio), then whose area is nearest; none when no name is a
+// screen layout.
+std::optional<LayoutSize> nearestLayoutSize(const std::vector<std::string> &names, LayoutSize screen);
+
+// Regions laid out for one screen size, carried to another edge by edge.
+RenderRegions scaleRegions(const RenderRegions &regions, LayoutSize from, LayoutSize to);
 
 }  // namespace morux

@@ -1,8 +1,10 @@
 #include "texture_slot.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
+#include "export_table.h"
 #include "texture_fit.h"
 #include "texture_staging.h"
 #include "unit_projection.h"
@@ -54,9 +56,16 @@ void TextureSlot::createEmpty(const char *name, int width, int height, int compo
     createTexture(nullptr);
 }
 
-// A still picture that does not cover its texture (its source delivered only
-// image width x image height pixels) is uploaded into the texture's corner, so
-// that no byte beyond the frame's pixels is read.
+// A picture whose rectangle does not cover its texture (a side that is no
+// power of two) gets a texture whose padding shows the picture mirrored
+// (mirroredTexels): effects that wrap the whole texture around a shape show
+// picture there instead of black, and filtering at the picture's edge reads
+// the edge's own colours. A still picture is uploaded so once; a moving one
+// has its padding filled again by every refresh. A picture that covers its
+// texture (powers of two) is uploaded as it is. A still picture of another
+// buffer size (its source delivered only image width x image height pixels) is
+// uploaded into the texture's corner, so that no byte beyond the frame's
+// pixels is read.
 void TextureSlot::attachFrame(PixelFrame *frame)
 {
     frame_ = frame;
@@ -69,8 +78,18 @@ void TextureSlot::attachFrame(PixelFrame *frame)
     tmin_ = frame->tmin;
     smax_ = frame->smax;
     tmax_ = frame->tmax;
+    preparePadding(*frame);
     if (frame->dynamic) {
         createTexture(nullptr);
+        return;
+    }
+    if (padded_) {
+        // Not value-initialised: copyMirroredBlock writes every byte.
+        const std::unique_ptr<uint8_t[]> staging(
+            new uint8_t[static_cast<size_t>(textureWidth_) * static_cast<size_t>(textureHeight_) * 4u]);
+        copyMirroredBlock(pixels_, frame->imageWidth, mirrorColumns_, mirrorRows_, 0, 0, textureWidth_,
+                          textureHeight_, staging.get());
+        createTexture(staging.get());
         return;
     }
     const bool coversTexture = frame->imageWidth == textureWidth_ && frame->imageHeight == textureHeight_;
@@ -90,7 +109,46 @@ void TextureSlot::refresh()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame_->imageWidth, frame_->imageHeight, refreshFormat_,
                     GL_UNSIGNED_BYTE, pixels_);
+    if (padded_) {
+        if (pictureTexels_.x0 == 0 && pictureTexels_.y0 == 0) {
+            // Right of the picture over the whole height, then above it.
+            uploadMirroredBlock(pictureTexels_.x1, 0, textureWidth_ - pictureTexels_.x1, textureHeight_);
+            uploadMirroredBlock(0, pictureTexels_.y1, pictureTexels_.x1, textureHeight_ - pictureTexels_.y1);
+        } else {
+            uploadMirroredBlock(0, 0, textureWidth_, textureHeight_);
+        }
+    }
     dirty_ = false;
+}
+
+// The mirror maps, and for a moving picture the buffer of its padding's
+// blocks, are made once here, so that refresh allocates nothing. Pictures of
+// other than four bytes a pixel are uploaded as they are.
+void TextureSlot::preparePadding(const PixelFrame &frame)
+{
+    pictureTexels_ = pictureTexels(textureWidth_, textureHeight_, frame.imageWidth, frame.imageHeight, smin_, tmin_,
+                                    smax_, tmax_);
+    padded_ = frame.pixels && components_ == 4 && !pictureTexels_.empty() &&
+              !pictureTexels_.covers(textureWidth_, textureHeight_);
+    padding_.reset();
+    if (!padded_) return;
+    mirrorColumns_ = mirroredTexels(pictureTexels_.x0, pictureTexels_.x1, textureWidth_);
+    mirrorRows_ = mirroredTexels(pictureTexels_.y0, pictureTexels_.y1, textureHeight_);
+    if (!frame.dynamic) return;
+    const size_t width = static_cast<size_t>(textureWidth_), height = static_cast<size_t>(textureHeight_);
+    const size_t texels = pictureTexels_.x0 == 0 && pictureTexels_.y0 == 0
+                              ? std::max((width - pictureTexels_.x1) * height,
+                                         pictureTexels_.x1 * (height - pictureTexels_.y1))
+                              : width * height;
+    padding_.reset(new uint8_t[texels * 4u]);
+}
+
+void TextureSlot::uploadMirroredBlock(int x, int y, int width, int height)
+{
+    if (width <= 0 || height <= 0) return;
+    copyMirroredBlock(frame_->pixels, frame_->imageWidth, mirrorColumns_, mirrorRows_, x, y, width, height,
+                      padding_.get());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, padding_.get());
 }
 
 void TextureSlot::bind() const
@@ -125,7 +183,7 @@ bool TextureSlot::loadImage(const char *name, const char *path, const std::strin
         std::printf("load library failour\n");
         return false;
     }
-    if (!imageLibrary_.bind("IMGDECODELoader", loader_)) {
+    if (!imageLibrary_.bind(MORU_IMG_DECODE_EXPORTS(MORUX_EXPORT_NAME), loader_)) {
         std::printf("load function failour\n");
         return false;
     }

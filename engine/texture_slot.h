@@ -10,9 +10,12 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
 #include "dynamic_library.h"
 #include "moruImgDecode.h"
 #include "moruPixelFrame.h"
+#include "texture_staging.h"
 
 namespace morux {
 
@@ -28,7 +31,8 @@ public:
     // An empty texture of that size, rectangle (0, 0)-(1, 1).
     void createEmpty(const char *name, int width, int height, int components);
     // Takes over the frame's picture and creates the texture: a still picture
-    // is uploaded now, a moving one is filled by refresh.
+    // is uploaded now, a moving one is filled by refresh. The texels outside
+    // the picture's rectangle show the picture mirrored.
     void attachFrame(PixelFrame *frame);
     void setKind(int kind) { kind_ = kind; }
     int kind() const { return kind_; }
@@ -73,6 +77,9 @@ private:
     void setComponents(int components);
     void createTexture(const void *data);
     void readPicture(const char *path);
+    void preparePadding(const PixelFrame &frame);
+    // Fills that block of the bound texture with the mirrored picture.
+    void uploadMirroredBlock(int x, int y, int width, int height);
 
     DynamicLibrary imageLibrary_;
     GLuint texture_ = 0;
@@ -92,6 +99,14 @@ private:
     MoruImgDecodeLoader loader_ = nullptr;
     // The image reader's buffer, kept for the slot's life (pixels_ points into it).
     std::unique_ptr<uint8_t, FreeDeleter> picture_;
+    // An attached frame's picture that does not cover its texture: where it
+    // lies, which picture texel each texture column and row shows, and (for
+    // a moving picture) the buffer through which refresh uploads the padding.
+    bool padded_ = false;
+    PictureTexels pictureTexels_;
+    std::vector<int> mirrorColumns_;
+    std::vector<int> mirrorRows_;
+    std::unique_ptr<uint8_t[]> padding_;
 };
 
 }  // namespace morux

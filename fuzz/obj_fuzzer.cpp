@@ -1,5 +1,6 @@
 // libFuzzer entry for the OBJ reader: any file must read into a mesh whose
-// corners name only entries that exist, with one draw position per coordinate.
+// corners name only entries that exist, with one draw position per coordinate
+// and a drawn texture coordinate for every corner.
 #include <unistd.h>
 
 #include <cstddef>
@@ -49,5 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (!inRange(corners[i + 2], mesh.normalList().size() / 3, true)) __builtin_trap();
     }
     if (mesh.drawPositions().size() != mesh.vertexList().size()) __builtin_trap();
+    const std::vector<int32_t> &drawn = mesh.drawCorners();
+    if (drawn.size() != corners.size()) __builtin_trap();
+    for (size_t i = 0; i < drawn.size(); i += 3)
+        if (drawn[i] != corners[i] || !inRange(drawn[i + 1], mesh.drawUvs().size() / 3, false)) __builtin_trap();
     return 0;
 }

@@ -89,19 +89,25 @@ void ControlPanel::sendArmed()
     const int n = paramCount();
     for (int p = 0; p < n - 1; p += 2) {
         if (paramButtons_[static_cast<size_t>(p)].isOn())
-            sendControlChange(selectedTrack_, kFirstParamController + p, toController(at.x));
+            sendControlChange(selectedTrack_, MORU_CC_PARAM_FIRST + p, toController(at.x));
         if (paramButtons_[static_cast<size_t>(p + 1)].isOn())
-            sendControlChange(selectedTrack_, kFirstParamController + 1 + p, toController(at.y));
+            sendControlChange(selectedTrack_, MORU_CC_PARAM_FIRST + 1 + p, toController(at.y));
     }
 }
 
+// A press on the pad takes hold of it: until the release the drag moves the
+// pad's point wherever the pointer goes, held at the pad's edges, and nothing
+// else on the panel reacts to it.
 void ControlPanel::mouse(int button, int state, int x, int y)
 {
-    if (!contains(x, y)) return;
-    if (pad_.contains(x, y)) {
-        pad_.mouse(button, state, x, y);
+    if (state == kPressed) padHeld_ = pad_.contains(x, y);
+    if (padHeld_) {
+        pad_.mouse(button, state, pad_.rect().nearestX(x), pad_.rect().nearestY(y));
         sendArmed();
+        if (state != kPressed) padHeld_ = false;
+        return;
     }
+    if (!contains(x, y)) return;
     if (resetButton_.contains(x, y)) {
         resetButton_.mouse(button, state, x, y);
         tracks_[selectedTrack_]->resetEffect();
@@ -127,8 +133,8 @@ bool ControlPanel::learnTarget(int x, int y, int &channel, int &controller) cons
 
 void ControlPanel::motion(int x, int y)
 {
-    if (!contains(x, y)) return;
-    pad_.motion(x, y);
+    if (!padHeld_) return;
+    pad_.motion(pad_.rect().nearestX(x), pad_.rect().nearestY(y));
     sendArmed();
 }
 

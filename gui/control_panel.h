@@ -9,6 +9,7 @@
 
 #include "button.h"
 #include "layout_file.h"
+#include "moruControllers.h"
 #include "panel.h"
 #include "text_panel.h"
 
@@ -16,8 +17,7 @@ namespace morux {
 
 class ControlPanel : public Panel {
 public:
-    static constexpr int kParams = 16;
-    static constexpr int kFirstParamController = 102;
+    static constexpr int kParams = MORU_PARAM_COUNT;
 
     // Reads cntl.lay and the skins; the tables are the engine's (16 tracks,
     // 128 effect slots), not owned.
@@ -50,6 +50,7 @@ private:
     LayoutTable layout_;
     std::array<Button, kParams> paramButtons_;
     Button pad_;
+    bool padHeld_ = false;  // from a press on the pad to the next release
     Button resetButton_;
     std::array<TextPanel, kParams> paramLabels_;
     TextPanel channelLabel_;

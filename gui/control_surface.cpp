@@ -40,8 +40,8 @@ constexpr PanelKind kInputTakers[] = {PanelKind::TrackView, PanelKind::Control, 
 ControlSurface::ControlSurface(int x, int y, int width, int height, TextPanel *console, EngineClock *clock,
                                Track *const *tracks, TextureSlot *textureSlots,
                                moruEffect *effectSlots, SystemState *system)
-    : x_(x), y_(y), width_(width), height_(height), console_(console), clock_(clock), tracks_(tracks),
-      textureSlots_(textureSlots), effectSlots_(effectSlots), system_(system)
+    : x_(x), y_(y), width_(width), height_(height), layoutWidth_(width), layoutHeight_(height), console_(console),
+      clock_(clock), tracks_(tracks), textureSlots_(textureSlots), effectSlots_(effectSlots), system_(system)
 {
 }
 
@@ -66,18 +66,29 @@ void ControlSurface::giveTracksColours()
     for (int i = 0; i < kTrackCount; ++i) tracks_[i]->setColours(onColour_, offColour_);
 }
 
+void ControlSurface::deriveFrom(int layoutWidth, int layoutHeight)
+{
+    layoutWidth_ = layoutWidth;
+    layoutHeight_ = layoutHeight;
+}
+
 void ControlSurface::load(const std::string &resourceFolder, const std::string &decoderPath,
                           const PanelBuilders &builders)
 {
+    const bool derived = layoutWidth_ != width_ || layoutHeight_ != height_;
     LayoutTable placement(kPlacementKeys);
-    placement.readFile(pathJoin(resourceFolder, placementFileName(width_, height_)), RecordKind::Absolute,
-                       PixelRect{}, LayoutEcho::MatchedPixels);
+    placement.readFile(pathJoin(resourceFolder, placementFileName(layoutWidth_, layoutHeight_)), RecordKind::Absolute,
+                       PixelRect{}, derived ? LayoutEcho::None : LayoutEcho::MatchedPixels);
     readColours(pathJoin(resourceFolder, "btncol.lay"));
 
     skins_ = std::make_unique<Skins>(resourceFolder, decoderPath);
     const PanelContext context{skins_.get(), tracks_, textureSlots_, effectSlots_, clock_, console_, system_};
     for (const PanelPlacement &place : kBuildOrder) {
-        const std::optional<PixelRect> &rect = placement.find(place.key)->rect;
+        std::optional<PixelRect> rect = placement.find(place.key)->rect;
+        if (rect && derived) {
+            rect = scaleRect(*rect, layoutWidth_, layoutHeight_, width_, height_);
+            std::printf("%s %d %d %d %d\n", place.key, rect->x, rect->y, rect->width, rect->height);
+        }
         const PanelBuilder build = builders.byKind[static_cast<int>(place.kind)];
         if (rect && build) panels_[static_cast<size_t>(place.kind)] = build(*rect, context);
         if (place.kind == PanelKind::TrackView) giveTracksColours();

@@ -25,6 +25,9 @@ public:
                    Track *const *tracks, TextureSlot *textureSlots, moruEffect *effectSlots,
                    SystemState *system = nullptr);
 
+    // The screen has no layout of its own: load reads gui%dx%d.lay of this
+    // size instead and scales its rectangles to the screen.
+    void deriveFrom(int layoutWidth, int layoutHeight);
     // Reads gui%dx%d.lay and btncol.lay from the resource folder and builds
     // the panels that have a rectangle, loading skins through the image
     // reader library at decoderPath.
@@ -59,6 +62,7 @@ private:
     void learnGesture(int x, int y);
 
     int x_, y_, width_, height_;
+    int layoutWidth_, layoutHeight_;
     int selectedTrack_ = 0;
     float onColour_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float offColour_[4] = {0.3f, 0.3f, 0.3f, 1.0f};

@@ -2,6 +2,7 @@
 // whitespace-separated tokens, matched against a reader's key table.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,11 +15,26 @@ struct PixelRect {
 
     // Edges included.
     bool contains(int px, int py) const { return x <= px && px <= x + width && y <= py && py <= y + height; }
+    // The nearest coordinates inside, edges included: where a drag that left
+    // the rectangle holds its control.
+    int nearestX(int px) const { return std::clamp(px, x, x + width); }
+    int nearestY(int py) const { return std::clamp(py, y, y + height); }
     bool operator==(const PixelRect &o) const
     {
         return x == o.x && y == o.y && width == o.width && height == o.height;
     }
 };
+
+// A rectangle placed on a screen of one size, carried to a screen of another:
+// each edge scaled on its own, truncated, so that rectangles sharing an edge
+// still share it and none overlap. Sizes of 0 give the rectangle unchanged.
+inline PixelRect scaleRect(const PixelRect &r, int fromWidth, int fromHeight, int toWidth, int toHeight)
+{
+    if (fromWidth <= 0 || fromHeight <= 0) return r;
+    const auto sx = [&](int e) { return static_cast<int>(static_cast<long long>(e) * toWidth / fromWidth); };
+    const auto sy = [&](int e) { return static_cast<int>(static_cast<long long>(e) * toHeight / fromHeight); };
+    return {sx(r.x), sy(r.y), sx(r.x + r.width) - sx(r.x), sy(r.y + r.height) - sy(r.y)};
+}
 
 // Fractions (fx, fy, fw, fh) of a panel rectangle as pixels, computed in
 // double precision and truncated toward zero.

@@ -20,15 +20,23 @@ Slider::Slider(std::optional<PixelRect> rect, const TextureSlot *image)
 
 bool Slider::contains(int px, int py) const { return present_ && rect_.contains(px, py); }
 
-void Slider::follow(int px, int py)
+void Slider::follow(int px) { value_ = ((rect_.nearestX(px) - rect_.x) * 127) / rect_.width; }
+
+bool Slider::mouse(int, int state, int px, int py)
 {
-    if (!contains(px, py) || rect_.width == 0) return;
-    value_ = ((px - rect_.x) * 127) / rect_.width;
+    const bool wasHeld = held_;
+    if (state == 0) held_ = contains(px, py) && rect_.width != 0;
+    else held_ = false;
+    const bool drives = state == 0 ? held_ : wasHeld;
+    if (drives) follow(px);
+    return drives;
 }
 
-void Slider::mouse(int button, int state, int px, int py) { follow(px, py); }
-
-void Slider::motion(int px, int py) { follow(px, py); }
+bool Slider::motion(int px, int)
+{
+    if (held_) follow(px);
+    return held_;
+}
 
 void Slider::draw() const
 {

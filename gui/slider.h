@@ -24,10 +24,17 @@ public:
 
     bool present() const { return present_; }
     bool contains(int px, int py) const;
-    // Presses, releases and drags alike: a point inside sets the value from
-    // its x; a slider of zero width ignores the pointer.
-    void mouse(int button, int state, int px, int py);
-    void motion(int px, int py);
+    // A press inside takes hold of the slider and sets the value from its x;
+    // until the release the drag belongs to it: motions and the release set
+    // the value wherever the pointer is, held at 0 and 127 beyond the ends.
+    // A press elsewhere, and anything while not held, changes nothing. A
+    // slider of zero width ignores the pointer. Both answer whether the
+    // value was set.
+    bool mouse(int button, int state, int px, int py);
+    bool motion(int px, int py);
+    bool held() const { return held_; }
+    // Ends a hold without setting the value.
+    void letGo() { held_ = false; }
     int value() const { return value_; }
     void setValue(int value) { value_ = value; }
     const PixelRect &rect() const { return rect_; }
@@ -36,9 +43,10 @@ public:
     void draw() const;
 
 private:
-    void follow(int px, int py);
+    void follow(int px);
 
     bool present_;
+    bool held_ = false;
     PixelRect rect_;
     int value_ = 0;
     float colour_[3] = {1.0f, 1.0f, 1.0f};

@@ -1,5 +1,6 @@
 #include "switcher_panel.h"
 
+#include "moruControllers.h"
 #include "moruMidiEvents.h"
 #include "overlay.h"
 #include "panel_parts.h"
@@ -40,7 +41,7 @@ void SwitcherPanel::takeFrame()
 {
     for (int i = 0; i < incomingCount_; ++i) {
         const int32_t message = incoming_[i];
-        if ((moruMidiStatus(message) & 0xF0) == kControlChange && moruMidiData1(message) == kCrossfadeController)
+        if ((moruMidiStatus(message) & 0xF0) == kControlChange && moruMidiData1(message) == MORU_CC_CROSSFADE)
             crossfade_ = static_cast<uint8_t>(moruMidiData2(message));
     }
     slider_.setValue(crossfade_);
@@ -74,25 +75,22 @@ void SwitcherPanel::sendCrossfade()
 {
     crossfade_ = static_cast<uint8_t>(slider_.value());
     for (int channel = 0; channel < kTracks; ++channel)
-        sendControlChange(channel, kCrossfadeController, crossfade_);
+        sendControlChange(channel, MORU_CC_CROSSFADE, crossfade_);
 }
 
+// The crossfader's drag is its own from the press to the release, wherever
+// the pointer goes (Slider holds it).
 void SwitcherPanel::mouse(int button, int state, int x, int y)
 {
+    if (slider_.mouse(button, state, x, y)) sendCrossfade();
     if (!contains(x, y)) return;
-    if (slider_.contains(x, y)) {
-        slider_.mouse(button, state, x, y);
-        sendCrossfade();
-    }
     for (Button *preview : {&previewA_, &previewB_})
         if (preview->contains(x, y)) preview->mouse(button, state, x, y);
 }
 
 void SwitcherPanel::motion(int x, int y)
 {
-    if (!contains(x, y) || !slider_.contains(x, y)) return;
-    slider_.motion(x, y);
-    sendCrossfade();
+    if (slider_.motion(x, y)) sendCrossfade();
 }
 
 std::unique_ptr<Panel> makeSwitcherPanel(const PixelRect &rect, const PanelContext &context)

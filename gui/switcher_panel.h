@@ -18,7 +18,6 @@ enum class Bus;
 class SwitcherPanel : public Panel {
 public:
     static constexpr int kTracks = 16;
-    static constexpr int kCrossfadeController = 8;
 
     // Reads sw.lay and the skins; tracks is the engine's table of 16, not owned.
     SwitcherPanel(const PixelRect &rect, Skins &skins, Track *const *tracks);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "moruControllers.h"
 #include "moruMidiEvents.h"
 #include "overlay.h"
 #include "panel_parts.h"
@@ -26,11 +27,6 @@ constexpr int kVolumeKeys = 52;   // TR_VOL_1..16
 constexpr int kTextureDragBase = 0;
 constexpr int kEffectDragBase = 10;
 constexpr int kNoDragSource = -1;
-
-constexpr int kVolumeController = 7;
-constexpr int kSideController = 10;
-constexpr int kEffectController = 52;
-constexpr int kTextureController = 53;
 
 constexpr int kLabelBytes = 128;
 
@@ -126,8 +122,8 @@ void TrackViewPanel::takeFrame()
         const auto channel = static_cast<size_t>(moruMidiStatus(message) & 0x0F);
         const int controller = moruMidiData1(message);
         const auto value = static_cast<uint8_t>(moruMidiData2(message));
-        if (controller == kVolumeController) volumes_[channel] = value;
-        if (controller == kSideController) sides_[channel] = value;
+        if (controller == MORU_CC_VOLUME) volumes_[channel] = value;
+        if (controller == MORU_CC_SIDE) sides_[channel] = value;
     }
     for (size_t i = 0; i < kTracks; ++i) {
         sideSliders_[i].setValue(sides_[i]);
@@ -237,10 +233,10 @@ void TrackViewPanel::pressOrReleaseTracks(int state, int x, int y)
         } else if (dragging_) {
             if (dragSource_ >= kEffectDragBase) {
                 dragSourceButton()->snapBack();
-                sendControlChange(i, kEffectController, effects_.selected & 0xFF);
+                sendControlChange(i, MORU_CC_EFFECT, effects_.selected & 0xFF);
             } else if (dragSource_ >= kTextureDragBase) {
                 dragSourceButton()->snapBack();
-                sendControlChange(i, kTextureController, textures_.selected & 0xFF);
+                sendControlChange(i, MORU_CC_TEXTURE, textures_.selected & 0xFF);
             }
             dragging_ = false;
         }
@@ -261,21 +257,26 @@ bool TrackViewPanel::learnTarget(int x, int y, int &channel, int &controller) co
     return false;
 }
 
+// A drag belongs to the one slider its press took hold of (the first hit,
+// should two share an edge): no other slider or track reacts until the release.
 void TrackViewPanel::followSliders(bool motion, int button, int state, int x, int y)
 {
     const struct {
         std::array<Slider, kTracks> &sliders;
         int controller;
-    } groups[] = {{volumeSliders_, kVolumeController}, {sideSliders_, kSideController}};
+    } groups[] = {{volumeSliders_, MORU_CC_VOLUME}, {sideSliders_, MORU_CC_SIDE}};
+    bool taken = false;
     for (const auto &group : groups)
         for (int i = 0; i < kTracks; ++i) {
             Slider &slider = group.sliders[static_cast<size_t>(i)];
-            if (!slider.contains(x, y)) continue;
-            if (motion)
-                slider.motion(x, y);
-            else
-                slider.mouse(button, state, x, y);
-            sendControlChange(i, group.controller, slider.value());
+            if (taken) {
+                slider.letGo();
+                continue;
+            }
+            if (motion ? slider.motion(x, y) : slider.mouse(button, state, x, y)) {
+                sendControlChange(i, group.controller, slider.value());
+                taken = !motion && state == kPressed;
+            }
         }
 }
 

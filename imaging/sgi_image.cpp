@@ -21,7 +21,7 @@ namespace {
 constexpr int kMagic = 474;
 constexpr std::size_t kHeaderBytes = 512;
 constexpr std::size_t kHeaderFieldBytes = 12;
-// A run-length row is read through a buffer of xsize * 256 bytes; longer
+// A run-length row is read through a buffer of xsize * 256 values; longer
 // stored rows are clipped to it.
 constexpr std::size_t kRowBufferFactor = 256;
 
@@ -35,7 +35,7 @@ std::uint32_t readBigEndian32(const unsigned char *p)
 struct SgiHeader {
     unsigned magic;
     unsigned storage;          // high byte: 1 run-length, anything else verbatim
-    unsigned bytesPerChannel;  // low byte
+    unsigned bytesPerChannel;  // low byte: 2 for two bytes a value, anything else one
     std::size_t xsize, ysize, zsize;
 
     explicit SgiHeader(const unsigned char *p)
@@ -49,30 +49,42 @@ struct SgiHeader {
     }
 
     bool runLength() const { return storage == 1; }
+    // Bytes of each stored value. Of a two-byte value (big-endian) the high
+    // byte is kept: the picture reads as with one byte a channel.
+    std::size_t valueBytes() const { return bytesPerChannel == 2 ? 2 : 1; }
 };
 
-// Expands the runs of one stored row into out (width bytes). Stops at a zero
-// count, at the end of the stored bytes, or when out is full: a run reaching
-// past the width is cut there. Answers the number of bytes produced.
+// Expands the runs of one stored row into out (width bytes). Every count and
+// value is kBytes long (big-endian); a count's low byte holds the count, a
+// value's high byte is kept. Stops at a zero count, at the end of the stored
+// bytes, or when out is full: a run reaching past the width is cut there.
+// Answers the number of bytes produced.
+template <std::size_t kBytes>
 std::size_t expandRunLengthRow(const unsigned char *in, std::size_t inSize, unsigned char *out, std::size_t width)
 {
+    const std::size_t values = inSize / kBytes;
     std::size_t i = 0;
     std::size_t o = 0;
-    while (i < inSize && o < width) {
-        const unsigned count = in[i++];
+    while (i < values && o < width) {
+        const unsigned count = in[kBytes * i++ + kBytes - 1];
         const std::size_t n = count & 0x7Fu;
         if (n == 0)
             break;
         const std::size_t room = std::min(n, width - o);
         if (count & 0x80u) {
-            const std::size_t copied = std::min(room, inSize - i);
-            std::memcpy(out + o, in + i, copied);
+            const std::size_t copied = std::min(room, values - i);
+            if constexpr (kBytes == 1) {
+                std::memcpy(out + o, in + i, copied);
+            } else {
+                for (std::size_t k = 0; k < copied; ++k)
+                    out[o + k] = in[kBytes * (i + k)];
+            }
             o += copied;
             i += n;
         } else {
-            if (i >= inSize)
+            if (i >= values)
                 break;
-            std::memset(out + o, in[i++], room);
+            std::memset(out + o, in[kBytes * i++], room);
             o += room;
         }
     }
@@ -82,6 +94,11 @@ std::size_t expandRunLengthRow(const unsigned char *in, std::size_t inSize, unsi
 // Reads channel rows of xsize bytes out of the file held in memory. Bytes the
 // file does not hold read as 0.
 class ChannelRowReader {
+    struct Filled {
+        std::size_t bytes;
+        bool cutByFileEnd;  // the file ended before the row was whole
+    };
+
 public:
     ChannelRowReader(const unsigned char *data, std::size_t size, const SgiHeader &header)
         : data_(data), size_(size), header_(header),
@@ -89,40 +106,57 @@ public:
     {
     }
 
-    void read(unsigned char *row, std::size_t y, std::size_t z) const
+    // Answers false when the file ends before the row is whole.
+    bool read(unsigned char *row, std::size_t y, std::size_t z) const
     {
-        const std::size_t filled = header_.runLength() ? readRunLength(row, y, z) : readVerbatim(row, y, z);
-        std::memset(row + filled, 0, header_.xsize - filled);
+        const Filled filled = header_.runLength() ? readRunLength(row, y, z) : readVerbatim(row, y, z);
+        std::memset(row + filled.bytes, 0, header_.xsize - filled.bytes);
+        return !filled.cutByFileEnd;
     }
 
 private:
-    std::size_t readVerbatim(unsigned char *row, std::size_t y, std::size_t z) const
+    Filled readVerbatim(unsigned char *row, std::size_t y, std::size_t z) const
     {
-        const std::size_t offset = kHeaderBytes + (y + z * header_.ysize) * header_.xsize;
+        const std::size_t valueBytes = header_.valueBytes();
+        const std::size_t offset = kHeaderBytes + (y + z * header_.ysize) * header_.xsize * valueBytes;
         if (offset >= size_)
-            return 0;
-        const std::size_t n = std::min(header_.xsize, size_ - offset);
-        std::memcpy(row, data_ + offset, n);
-        return n;
+            return {0, true};
+        // A last value cut after its high byte still has what is read of it.
+        const std::size_t n = std::min(header_.xsize, (size_ - offset + valueBytes - 1) / valueBytes);
+        if (valueBytes == 1) {
+            std::memcpy(row, data_ + offset, n);
+        } else {
+            for (std::size_t x = 0; x < n; ++x)
+                row[x] = data_[offset + valueBytes * x];
+        }
+        return {n, n < header_.xsize};
     }
 
-    std::size_t readRunLength(unsigned char *row, std::size_t y, std::size_t z) const
+    Filled readRunLength(unsigned char *row, std::size_t y, std::size_t z) const
     {
         const std::size_t entry = y + z * header_.ysize;
-        const std::size_t start = tableEntry(entry);
-        if (start >= size_)
-            return 0;
-        const std::size_t length = std::min<std::size_t>(
-            {tableEntry(tableEntries_ + entry), header_.xsize * kRowBufferFactor, size_ - start});
-        return expandRunLengthRow(data_ + start, length, row, header_.xsize);
+        std::size_t start = 0;
+        std::size_t stored = 0;
+        if (!tableEntry(entry, start) || !tableEntry(tableEntries_ + entry, stored) || start >= size_)
+            return {0, true};
+        const std::size_t length =
+            std::min<std::size_t>(stored, header_.xsize * header_.valueBytes() * kRowBufferFactor);
+        const bool cut = size_ - start < length;
+        const std::size_t held = std::min(length, size_ - start);
+        const std::size_t bytes = header_.valueBytes() == 2
+                                      ? expandRunLengthRow<2>(data_ + start, held, row, header_.xsize)
+                                      : expandRunLengthRow<1>(data_ + start, held, row, header_.xsize);
+        return {bytes, cut && bytes < header_.xsize};
     }
 
-    // Entry i of the start table followed by the length table; 0 where the
-    // file ends early.
-    std::size_t tableEntry(std::size_t i) const
+    // Entry i of the start table followed by the length table into value;
+    // false (value 0) where the file ends before it.
+    bool tableEntry(std::size_t i, std::size_t &value) const
     {
         const std::size_t offset = kHeaderBytes + 4 * i;
-        return offset + 4 <= size_ ? readBigEndian32(data_ + offset) : 0;
+        const bool held = offset + 4 <= size_;
+        value = held ? readBigEndian32(data_ + offset) : 0;
+        return held;
     }
 
     const unsigned char *data_;
@@ -205,8 +239,6 @@ SgiDecodeResult decodeSgiMemory(const unsigned char *data, std::size_t size)
     if (header.magic != kMagic)
         return failure(std::move(result), SgiError::Malformed,
                        formatted("not an SGI RGB file (magic %u)", header.magic));
-    if (header.bytesPerChannel == 2)
-        return failure(std::move(result), SgiError::Malformed, "two bytes per channel are not supported");
     if (header.xsize == 0 || header.ysize == 0)
         return failure(std::move(result), SgiError::Malformed, "picture has no pixels");
 
@@ -238,8 +270,10 @@ SgiDecodeResult decodeSgiMemory(const unsigned char *data, std::size_t size)
     const ChannelRowReader reader(data, size, header);
     const std::size_t rowBytes = header.xsize * 4;
     for (std::size_t y = 0; y < header.ysize; ++y) {
+        bool whole = true;
         for (std::size_t z = 0; z < channelsRead; ++z)
-            reader.read(targets[z], y, z);
+            whole = reader.read(targets[z], y, z) && whole;
+        result.missingRows += whole ? 0 : 1;
         interleaveRow(pixels.get() + y * rowBytes, rows, header.xsize, header.zsize);
     }
     result.image.pixels = std::move(pixels);
@@ -290,6 +324,14 @@ SgiDecodeResult decodeSgiFile(const std::string &path)
         return failure(std::move(result), SgiError::CannotOpen, std::strerror(readError));
     }
     return decodeSgiMemory(file.get(), size);
+}
+
+std::string sgiMissingRowsWarning(const SgiDecodeResult &result)
+{
+    if (!result.ok() || result.missingRows == 0)
+        return {};
+    return formatted("the file ends early: %zu of %d rows are missing and read as zero", result.missingRows,
+                     result.image.height);
 }
 
 }  // namespace morux

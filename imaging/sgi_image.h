@@ -1,5 +1,6 @@
-// The SGI RGB reader: decodes a file (one byte per channel, verbatim or
-// run-length) into RGBA pixels, 4 bytes a pixel, rows bottom to top.
+// The SGI RGB reader: decodes a file (one or two bytes per channel, verbatim
+// or run-length) into RGBA pixels, 4 bytes a pixel, rows bottom to top. Of two
+// bytes a channel the high byte is kept.
 // It never ends the process; sgi_load.h adds the process-ending contract for
 // the callers that need it.
 #pragma once
@@ -39,6 +40,9 @@ struct SgiDecodeResult {
     SgiError error = SgiError::None;
     int systemError = 0;
     std::string message;     // why, when error is not None
+    // Rows of a decoded picture that the file does not hold whole, because it
+    // ends early (what it lacks reads as 0).
+    std::size_t missingRows = 0;
 
     bool ok() const { return error == SgiError::None; }
 };
@@ -56,5 +60,9 @@ constexpr std::size_t kSgiSmallPictureBytes = std::size_t{4} << 20;
 
 SgiDecodeResult decodeSgiFile(const std::string &path);
 SgiDecodeResult decodeSgiMemory(const unsigned char *data, std::size_t size);
+
+// The one line to print (after the file's name) for a picture decoded from a
+// file that ends early; empty when the file was whole.
+std::string sgiMissingRowsWarning(const SgiDecodeResult &result);
 
 }  // namespace morux

@@ -18,6 +18,8 @@ unsigned char *loadSgiOrExit(const char *path, int *width, int *height, int *com
     }
     switch (result.error) {
     case SgiError::None:
+        if (const std::string warning = sgiMissingRowsWarning(result); !warning.empty())
+            std::fprintf(stderr, "%s: %s\n", path, warning.c_str());
         return result.image.pixels.release();
     case SgiError::CannotOpen:
         std::fprintf(stderr, "%s: %s\n", path, std::strerror(result.systemError));

@@ -10,7 +10,9 @@ namespace morux {
 // bottom to top) that the caller frees with free(). width, height and
 // components receive the stored size and channel count as soon as the header
 // is read. Ends the process with "perror(path)" when the file cannot be opened
-// and with "Out of memory!" when the file cannot be held in memory.
+// and with "Out of memory!" when the file cannot be held in memory. A file
+// that ends early gives what it holds, with one line on standard error naming
+// the file and how many rows are missing.
 unsigned char *loadSgiOrExit(const char *path, int *width, int *height, int *components);
 
 }  // namespace morux

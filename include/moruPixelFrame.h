@@ -1,9 +1,42 @@
 /* The pixel-source interface (morulib/imagefeed.so, moviefeed.so,
  * screenfeed.so, videofeed.so): one PixelFrame per texture slot describes one
- * file to its library, and the library delivers pixels through it. morux binds
- * the eight exports in the order listed; the first one missing makes the
- * binding fail and the source is not used. The ninth, last listed, is
- * optional. */
+ * file to its library, and the library delivers pixels through it.
+ *
+ * Version MORU_PIXEL_SOURCE_VERSION
+ *   1  PixelFrame and the eight exports of the first release.
+ *   2  DecodePixelFile, the optional ninth export (reading ahead).
+ *   3  The exports declared here as prototypes (before in the sources' own
+ *      header) and MORU_PIXEL_SOURCE_EXPORTS in the order morux really binds
+ *      them; the contracts below written down. Nothing changed in the record
+ *      or the calls.
+ *   4  The read-ahead hand-over is the field readAhead (the four bytes at
+ *      offset 324, reserved before), set by morux; OpenPixelFile no longer
+ *      takes a non-null pixels field as a picture read ahead. The record's
+ *      layout and size are unchanged.
+ *
+ * Loading. morux loads each library with dlopen and looks the eight exports
+ * up in the order of MORU_PIXEL_SOURCE_EXPORTS; the first one missing makes
+ * the binding fail and the source is not used. DecodePixelFile
+ * (MORU_PIXEL_SOURCE_OPTIONAL_EXPORTS) is looked up afterwards and may be
+ * absent.
+ *
+ * Threads. Every export but DecodePixelFile is called from morux's main
+ * thread, with the window's GL context current (screenfeed reads the frame
+ * buffer in UpdateFrame). DecodePixelFile runs on start-up reader threads,
+ * several at once, each with a frame of its own, and must touch no GL.
+ *
+ * Ownership. morux owns every PixelFrame (one per texture slot, for the
+ * engine's life) and fills the fields marked "morux". The library allocates
+ * pixels with malloc in OpenPixelFile (or DecodePixelFile) and keeps writing
+ * into that same buffer in UpdateFrame; morux only reads it, on the main
+ * thread, to upload it. A picture morux read ahead but never used is freed by
+ * morux with free(); every other buffer, a movie's included, stays with the
+ * frame for the life of the process (no file is closed while morux runs).
+ *
+ * Forward compatibility. The reserved fields are neither written by morux nor
+ * read by libraries; a library must accept frames whose slot it has not seen
+ * and answer OpenPixelFile with non-zero for a file it cannot read (the slot
+ * goes to the next file). Records only grow at their end. */
 #ifndef MORU_PIXEL_FRAME_H
 #define MORU_PIXEL_FRAME_H
 
@@ -20,7 +53,8 @@ typedef struct PixelFrame {
     char title[32];        /* morux: the file name again */
     char path[256];        /* morux: folder + "/" + file name */
     int32_t slot;          /* morux: the texture slot; may index the library's own state */
-    int32_t reserved0;
+    int32_t readAhead;     /* morux: MORU_PIXEL_READ_AHEAD when the library fields hold
+                              DecodePixelFile's picture of this path, else 0 */
     uint8_t dynamic;       /* library: 1 when new pictures come over time (movies) */
     uint8_t reserved1[3];
     uint8_t *pixels;       /* library: imageWidth x imageHeight pixels of components
@@ -41,7 +75,8 @@ typedef struct PixelFrame {
 /* Once, when the library is bound; the argument is the source's position. */
 typedef int (*MoruPixelInitialize)(int position);
 /* Opens frame->path and fills the library fields; 0 accepts the file, any other
- * answer rejects it (the slot stays free for the next file). */
+ * answer rejects it (the slot stays free for the next file). morux fills name,
+ * title, path, slot and readAhead; the other fields may hold anything. */
 typedef int (*MoruPixelOpenFile)(PixelFrame *frame);
 typedef void (*MoruPixelPlay)(PixelFrame *frame);
 typedef void (*MoruPixelPause)(PixelFrame *frame);
@@ -51,12 +86,51 @@ typedef void (*MoruPixelUpdateFrame)(PixelFrame *frame);
 typedef int (*MoruPixelCloseFile)(PixelFrame *frame);
 typedef void (*MoruPixelFinalize)(PixelFrame *frame);
 /* Optional ninth export, DecodePixelFile: OpenPixelFile's reading without its
- * messages, safe on several threads at once with different frames, so that
- * morux can read a bank's pictures ahead of its scan. 0 fills the frame's
- * library fields (pixels from malloc) and OpenPixelFile then accepts the
- * frame without reading again; any other answer leaves them, and OpenPixelFile
- * reads the file itself and says why it rejects it. */
+ * messages (but for one line naming a damaged file that it still reads), safe
+ * on several threads at once with different frames, so that morux can read a
+ * bank's pictures ahead of its scan. 0 fills the frame's library fields
+ * (pixels from malloc); any other answer leaves them. The hand-over is
+ * explicit: morux copies the library fields of an accepted read into the
+ * slot's frame and sets its readAhead to MORU_PIXEL_READ_AHEAD; OpenPixelFile
+ * then accepts that frame without reading again and sets readAhead back to 0.
+ * Without that value OpenPixelFile reads the file, whatever the library fields
+ * hold, and says why it rejects it. */
 typedef int (*MoruPixelDecodeFile)(PixelFrame *frame);
+#define MORU_PIXEL_READ_AHEAD 0x52644168 /* "RdAh": no value a cleared or stray field holds by chance */
+
+#define MORU_PIXEL_SOURCE_VERSION 4
+
+/* The required exports in the order morux looks them up:
+ * X(export name, binding type). */
+#define MORU_PIXEL_SOURCE_EXPORTS(X)          \
+    X(Initialize, MoruPixelInitialize)        \
+    X(OpenPixelFile, MoruPixelOpenFile)       \
+    X(ClosePixelFile, MoruPixelCloseFile)     \
+    X(Finalize, MoruPixelFinalize)            \
+    X(Pause, MoruPixelPause)                  \
+    X(Rewind, MoruPixelRewind)                \
+    X(Play, MoruPixelPlay)                    \
+    X(UpdateFrame, MoruPixelUpdateFrame)
+/* Looked up after those; may be absent. */
+#define MORU_PIXEL_SOURCE_OPTIONAL_EXPORTS(X) X(DecodePixelFile, MoruPixelDecodeFile)
+
+/* The exports as a pixel source defines them (with MORU_EXPORT). */
+/* Prepares the library; called once before any other export. Answers 0. */
+MORU_EXPORT int Initialize(int position);
+/* Opens frame->path (name, title, path and slot are filled by morux). 0 accepts
+ * the file and fills dynamic, pixels, the sizes, components and the rectangle;
+ * 1 rejects it. */
+MORU_EXPORT int OpenPixelFile(PixelFrame *frame);
+MORU_EXPORT int ClosePixelFile(PixelFrame *frame);
+/* Releases what the library holds for the frame's slot. */
+MORU_EXPORT void Finalize(PixelFrame *frame);
+MORU_EXPORT void Pause(PixelFrame *frame);
+MORU_EXPORT void Rewind(PixelFrame *frame);
+MORU_EXPORT void Play(PixelFrame *frame);
+/* Brings pixels to the picture for the time advanced by frame->frameTime. */
+MORU_EXPORT void UpdateFrame(PixelFrame *frame);
+/* Optional (imagefeed has it): reads frame->path ahead of OpenPixelFile. */
+MORU_EXPORT int DecodePixelFile(PixelFrame *frame);
 
 #ifdef __cplusplus
 }
@@ -76,5 +150,8 @@ MORU_STATIC_ASSERT(offsetof(PixelFrame, pixels) == 336 && offsetof(PixelFrame, t
                        offsetof(PixelFrame, frameTime) == 384 && sizeof(PixelFrame) == 392,
                    "PixelFrame x86_64 layout");
 #endif
+
+MORU_PIXEL_SOURCE_EXPORTS(MORU_CHECK_EXPORT)
+MORU_PIXEL_SOURCE_OPTIONAL_EXPORTS(MORU_CHECK_EXPORT)
 
 #endif

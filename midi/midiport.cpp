@@ -3,7 +3,8 @@
 // (MORUX_MIDI_MAP) and MIDI learn, MIDI clock in and out
 // (MORUX_MIDI_CLOCK_OUT=1), plus a script to play (MORUX_MIDI_SCRIPT) and a
 // record of everything sent (MORUX_MIDI_RECORD), both in the text format of
-// midi_text_format.h. Every export is entered from morux's main thread only.
+// midi_text_format.h, with times counted from the first frame. Every export
+// is entered from morux's main thread only.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "clock_sender.h"
@@ -53,7 +55,7 @@ public:
         if (const char *path = std::getenv("MORUX_MIDI_SCRIPT"); path && *path && !loadScript(path)) result = 1;
         if (const char *path = std::getenv("MORUX_MIDI_MAP"); path && *path && !controls_.loadMap(path)) result = 1;
         if (!openLiveIn()) result = 1;
-        inOrigin_ = Clock::now();
+        inOrigin_.reset();
         inOpen_ = true;
         return result;
     }
@@ -67,7 +69,7 @@ public:
             result = 1;
         }
         if (!openLiveOut()) result = 1;
-        outOrigin_ = Clock::now();
+        outOrigin_.reset();
         outOpen_ = true;
         return result;
     }
@@ -78,7 +80,8 @@ public:
         const Clock::time_point now = Clock::now();
         int count = 0;
         if (inOpen_) {
-            const double seconds = std::chrono::duration<double>(now - inOrigin_).count();
+            if (!inOrigin_) inOrigin_ = now;
+            const double seconds = std::chrono::duration<double>(now - *inOrigin_).count();
             count = script_.takeDue(seconds, list->items, MORU_MAX_EVENTS);
         }
         count += controls_.take(queue_, steadySeconds(now), list->items + count, MORU_MAX_EVENTS - count);
@@ -99,7 +102,8 @@ public:
         const Clock::time_point now = Clock::now();
         routed(list->items, count);
         liveOut_.send(list->items, count);
-        const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(now - outOrigin_).count();
+        if (!outOrigin_) outOrigin_ = now;
+        const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(now - *outOrigin_).count();
         recordFull_.add(record_.append(static_cast<uint32_t>(milliseconds), list->items, static_cast<size_t>(count)));
         sendErrors_.add(liveOut_.takeErrors());
         recordFull_.reportIfDue(now);
@@ -194,8 +198,11 @@ private:
     InputQueue queue_{kInputQueueBound};
     ScriptPlayer script_;
     RecordWriter record_{kRecordBound};
-    Clock::time_point inOrigin_{};
-    Clock::time_point outOrigin_{};
+    // Script and record time count from the first frame after the open, not
+    // from the open: start-up (loading banks, movies) takes a varying while,
+    // and a script's first steps must not all fall due in the first frame.
+    std::optional<Clock::time_point> inOrigin_;
+    std::optional<Clock::time_point> outOrigin_;
     bool inOpen_ = false;
     bool outOpen_ = false;
     LiveControls controls_;
@@ -225,25 +232,25 @@ MidiPort &port()
 using morux::port;
 
 // Nothing to prepare before the open calls.
-EXPORT int InitializeMidiIn(MidiEventList *) { return 0; }
-EXPORT int InitializeMidiOut(MidiEventList *) { return 0; }
+MORU_EXPORT int InitializeMidiIn(MidiEventList *) { return 0; }
+MORU_EXPORT int InitializeMidiOut(MidiEventList *) { return 0; }
 // 0 when everything asked for is working; 1 when live MIDI or the script is not.
-EXPORT int OpenMidiIn(MidiEventList *) { return port().openIn(); }
+MORU_EXPORT int OpenMidiIn(MidiEventList *) { return port().openIn(); }
 // 0 when everything asked for is working; 1 when live MIDI or the record is not.
-EXPORT int OpenMidiOut(MidiEventList *) { return port().openOut(); }
-EXPORT int FrameMidiIn(MidiEventList *list) { return port().frameIn(list); }
-EXPORT int FrameMidiOut(MidiEventList *list) { return port().frameOut(list); }
+MORU_EXPORT int OpenMidiOut(MidiEventList *) { return port().openOut(); }
+MORU_EXPORT int FrameMidiIn(MidiEventList *list) { return port().frameIn(list); }
+MORU_EXPORT int FrameMidiOut(MidiEventList *list) { return port().frameOut(list); }
 // Stops listening and forgets the script.
-EXPORT int CloseMidiIn(MidiEventList *)
+MORU_EXPORT int CloseMidiIn(MidiEventList *)
 {
     port().closeIn();
     return 0;
 }
 // Closes the output and writes out the record.
-EXPORT int CloseMidiOut(MidiEventList *)
+MORU_EXPORT int CloseMidiOut(MidiEventList *)
 {
     port().closeOut();
     return 0;
 }
-EXPORT int FinalizeMidiIn(MidiEventList *) { return 0; }
-EXPORT int FinalizeMidiOut(MidiEventList *) { return 0; }
+MORU_EXPORT int FinalizeMidiIn(MidiEventList *) { return 0; }
+MORU_EXPORT int FinalizeMidiOut(MidiEventList *) { return 0; }

@@ -14,6 +14,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   imagemagick libtinyobjloader-dev
   libfreetype-dev fonts-dejavu-core python3
+  frei0r-plugins frei0r-plugins-dev
 )
 missing=()
 for p in "${packages[@]}"; do

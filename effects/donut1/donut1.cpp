@@ -20,10 +20,10 @@ constexpr NamedParam kNames[] = {
     {4, "Scale  H"}, {5, "Scale  V"}, {6, "Tex Scale  X"}, {7, "Tex Scale  Y"},
 };
 constexpr ControllerRoute kControllers[] = {
-    {102, 0, RecordTarget::MessageChannel}, {103, 1, RecordTarget::MessageChannel},
-    {104, 2, RecordTarget::MessageChannel}, {105, 3, RecordTarget::MessageChannel},
-    {106, 4, RecordTarget::MessageChannel}, {107, 5, RecordTarget::MessageChannel},
-    {108, 6, RecordTarget::MessageChannel}, {109, 7, RecordTarget::MessageChannel},
+    paramRoute(0, RecordTarget::MessageChannel), paramRoute(1, RecordTarget::MessageChannel),
+    paramRoute(2, RecordTarget::MessageChannel), paramRoute(3, RecordTarget::MessageChannel),
+    paramRoute(4, RecordTarget::MessageChannel), paramRoute(5, RecordTarget::MessageChannel),
+    paramRoute(6, RecordTarget::MessageChannel), paramRoute(7, RecordTarget::MessageChannel),
 };
 
 struct Donut1 : EffectBase<Donut1Tail> {

@@ -27,10 +27,10 @@ constexpr NamedParam kNames[] = {
     {4, "TexRot   H"}, {5, "TexRot   V"}, {8, "Sing     A"}, {9, "Sing     R"},
 };
 constexpr ControllerRoute kControllers[] = {
-    {102, 0, RecordTarget::MessageChannel}, {103, 1, RecordTarget::MessageChannel},
-    {104, 2, RecordTarget::MessageChannel}, {105, 3, RecordTarget::MessageChannel},
-    {106, 4, RecordTarget::MessageChannel}, {107, 5, RecordTarget::MessageChannel},
-    {110, 8, RecordTarget::ChanId},         {111, 9, RecordTarget::ChanId},
+    paramRoute(0, RecordTarget::MessageChannel), paramRoute(1, RecordTarget::MessageChannel),
+    paramRoute(2, RecordTarget::MessageChannel), paramRoute(3, RecordTarget::MessageChannel),
+    paramRoute(4, RecordTarget::MessageChannel), paramRoute(5, RecordTarget::MessageChannel),
+    paramRoute(8, RecordTarget::ChanId),         paramRoute(9, RecordTarget::ChanId),
 };
 
 struct Drift : EffectBase<DriftTail> {

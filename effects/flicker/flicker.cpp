@@ -17,7 +17,7 @@ struct FlickerTail {
 };
 
 constexpr NamedParam kNames[] = {{0, "Blink Speed X"}, {1, "Blink Speed Y"}};
-constexpr ControllerRoute kControllers[] = {{102, 0, RecordTarget::ChanId}, {103, 1, RecordTarget::ChanId}};
+constexpr ControllerRoute kControllers[] = {paramRoute(0, RecordTarget::ChanId), paramRoute(1, RecordTarget::ChanId)};
 constexpr int kBeatsPerCycle = 1;
 
 struct Flicker : EffectBase<FlickerTail> {

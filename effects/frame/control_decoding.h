@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "moruControllers.h"
 #include "param_block.h"
 
 namespace morux_effect {
@@ -17,6 +18,13 @@ struct ControllerRoute {
     uint8_t index;  // the ParamVal byte it sets
     RecordTarget target;
 };
+
+// Effect parameter k arrives on controller MORU_CC_PARAM_FIRST + k (the
+// control panel's numbering) and sets ParamVal byte k.
+constexpr ControllerRoute paramRoute(int k, RecordTarget target)
+{
+    return {static_cast<uint8_t>(MORU_CC_PARAM_FIRST + k), static_cast<uint8_t>(k), target};
+}
 
 // A list the effect's row points at: an array of its own.
 template <typename T>

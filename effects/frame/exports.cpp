@@ -24,7 +24,7 @@ void fillHead(ParamBlockHead &head, const EffectRow &row)
 
 }  // namespace
 
-EXPORT int init(void *)
+MORU_EXPORT int init(void *)
 {
     const EffectHooks &hooks = effectHooks;
     if (hooks.row->ringTables)
@@ -38,21 +38,21 @@ EXPORT int init(void *)
     return hooks.recordBytes;
 }
 
-EXPORT void reset(ChanData *cd)
+MORU_EXPORT void reset(ChanData *cd)
 {
     effectHooks.resetRecord(*w[cd->ChanId]);
 }
 
-EXPORT void finish(ChanData *) {}
+MORU_EXPORT void finish(ChanData *) {}
 
-EXPORT void sim(ChanData *cd)
+MORU_EXPORT void sim(ChanData *cd)
 {
     const EffectHooks &hooks = effectHooks;
     decodeControlChanges(cd->msg, cd->msglen, cd->ChanId, hooks.row->controllers, w, hooks.controlArrived);
     hooks.simulate(*w[cd->ChanId], *cd);
 }
 
-EXPORT void draw(ChanData *cd)
+MORU_EXPORT void draw(ChanData *cd)
 {
     const EffectHooks &hooks = effectHooks;
     if (!hooks.drawsAnything())
@@ -65,17 +65,17 @@ EXPORT void draw(ChanData *cd)
     postMatrix();
 }
 
-EXPORT int getNumParams()
+MORU_EXPORT int getNumParams()
 {
     return w[0]->numParams;
 }
 
-EXPORT char *getParamName(int k)
+MORU_EXPORT char *getParamName(int k)
 {
     return w[0]->ParamName[k & (kParamCount - 1)];
 }
 
-EXPORT unsigned char getParamVal(int chan, int k)
+MORU_EXPORT unsigned char getParamVal(int chan, int k)
 {
     return w[chan & (kChannelCount - 1)]->ParamVal[k & (kParamCount - 1)];
 }

@@ -8,11 +8,11 @@
 
 namespace morux_effect {
 
-// The controllers of tube1, swirl and tube3d: 102, 103, 104, 110, 111 into
-// ParamVal 0, 1, 2, 8, 9 of w[ChanId].
+// The controllers of tube1, swirl and tube3d: parameters 0, 1, 2, 8, 9
+// (controllers 102, 103, 104, 110, 111) into ParamVal 0, 1, 2, 8, 9 of w[ChanId].
 inline constexpr ControllerRoute kRingGridControllers[] = {
-    {102, 0, RecordTarget::ChanId}, {103, 1, RecordTarget::ChanId}, {104, 2, RecordTarget::ChanId},
-    {110, 8, RecordTarget::ChanId}, {111, 9, RecordTarget::ChanId},
+    paramRoute(0, RecordTarget::ChanId), paramRoute(1, RecordTarget::ChanId), paramRoute(2, RecordTarget::ChanId),
+    paramRoute(8, RecordTarget::ChanId), paramRoute(9, RecordTarget::ChanId),
 };
 
 using TexRow = float[kRingPoints][2];

@@ -18,11 +18,11 @@ constexpr NamedParam kNames[] = {
     {5, "Rot  Y"},     {6, "Scale  X"},   {7, "Scale  V"},   {8, "Scale  V"}, {15, "OBJ id"},
 };
 constexpr ControllerRoute kControllers[] = {
-    {102, 0, RecordTarget::MessageChannel}, {103, 1, RecordTarget::MessageChannel},
-    {104, 2, RecordTarget::MessageChannel}, {105, 3, RecordTarget::MessageChannel},
-    {106, 4, RecordTarget::MessageChannel}, {107, 5, RecordTarget::MessageChannel},
-    {108, 6, RecordTarget::MessageChannel}, {109, 7, RecordTarget::MessageChannel},
-    {110, 8, RecordTarget::MessageChannel}, {117, 15, RecordTarget::MessageChannel},
+    paramRoute(0, RecordTarget::MessageChannel), paramRoute(1, RecordTarget::MessageChannel),
+    paramRoute(2, RecordTarget::MessageChannel), paramRoute(3, RecordTarget::MessageChannel),
+    paramRoute(4, RecordTarget::MessageChannel), paramRoute(5, RecordTarget::MessageChannel),
+    paramRoute(6, RecordTarget::MessageChannel), paramRoute(7, RecordTarget::MessageChannel),
+    paramRoute(8, RecordTarget::MessageChannel), paramRoute(15, RecordTarget::MessageChannel),
 };
 
 struct Meshview : EffectBase<MeshviewTail> {

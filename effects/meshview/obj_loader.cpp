@@ -1,7 +1,6 @@
 #include "obj_loader.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -13,14 +12,8 @@
 
 namespace {
 
-// Longer lines keep their first 78 characters; the rest is skipped.
-constexpr std::ptrdiff_t kMaxLineLength = 78;
 constexpr int32_t kNoIndex = -1;
 constexpr int32_t kBadIndex = -2;
-
-struct Corner {
-    int32_t position, uv, normal;
-};
 
 bool isBlank(char c)
 {
@@ -67,11 +60,15 @@ void appendTriple(std::vector<float> &list, const char *p, const char *end)
 }
 
 // One field of a face corner, from p up to the next "/" or the token's end:
-// a 1-based entry number becomes its 0-based index; an empty optional field
-// is kNoIndex; anything that names no entry of the `entries` is kBadIndex.
+// a 1-based entry number becomes its 0-based index, and a negative one counts
+// back from the last entry read so far (-1 is the newest), as the OBJ format
+// defines; an empty optional field is kNoIndex; anything that names no entry
+// of the `entries` is kBadIndex.
 int32_t readIndexField(const char *&p, const char *end, size_t entries, bool optional)
 {
     if (p == end || *p == '/') return optional ? kNoIndex : kBadIndex;
+    const bool relative = *p == '-';
+    if (relative) ++p;
     size_t number = 0;
     bool hasDigits = false;
     for (; p < end && *p >= '0' && *p <= '9'; ++p) {
@@ -80,7 +77,7 @@ int32_t readIndexField(const char *&p, const char *end, size_t entries, bool opt
     }
     while (p < end && *p != '/') ++p;
     if (!hasDigits || number == 0 || number > entries) return kBadIndex;
-    return static_cast<int32_t>(number - 1);
+    return static_cast<int32_t>(relative ? entries - number : number - 1);
 }
 
 std::vector<char> readWholeFile(std::FILE *file)
@@ -112,7 +109,9 @@ moruObjLoader::moruObjLoader(const char *path)
             std::printf(" Face Index Error %s: %d faces name no entry and are skipped\n", path, skippedFaces_);
     }
     normalise();
+    completeUvs();
     printSummary();
+    if (centred_) std::printf("Drawn about the box centre: the mesh lies off its origin or beyond reach\n");
 }
 
 void moruObjLoader::parse(const char *text, const char *end)
@@ -121,7 +120,6 @@ void moruObjLoader::parse(const char *text, const char *end)
         const char *newline = static_cast<const char *>(std::memchr(text, '\n', static_cast<size_t>(end - text)));
         const char *lineEnd = newline ? newline : end;
         const char *next = newline ? newline + 1 : end;
-        if (lineEnd - text > kMaxLineLength) lineEnd = text + kMaxLineLength;
 
         const char *line = text;
         text = next;
@@ -136,6 +134,8 @@ void moruObjLoader::parse(const char *text, const char *end)
             parseFace(line + 1, lineEnd);
         }
     }
+    faceCorners_.clear();
+    faceCorners_.shrink_to_fit();
     vertexList_.shrink_to_fit();
     normalList_.shrink_to_fit();
     uvList_.shrink_to_fit();
@@ -146,8 +146,8 @@ void moruObjLoader::parse(const char *text, const char *end)
 // a fan around the first corner.
 void moruObjLoader::parseFace(const char *p, const char *end)
 {
-    std::array<Corner, kMaxLineLength / 2 + 1> corners;
-    size_t count = 0;
+    std::vector<FaceCorner> &corners = faceCorners_;
+    corners.clear();
     bool named = true;
     while (true) {
         while (p < end && isBlank(*p)) ++p;
@@ -155,7 +155,7 @@ void moruObjLoader::parseFace(const char *p, const char *end)
         const char *tokenEnd = p;
         while (tokenEnd < end && !isBlank(*tokenEnd)) ++tokenEnd;
 
-        Corner &corner = corners[count++];
+        FaceCorner &corner = corners.emplace_back();
         corner.position = readIndexField(p, tokenEnd, vertexList_.size() / 3, false);
         corner.uv = kNoIndex;
         corner.normal = kNoIndex;
@@ -168,8 +168,8 @@ void moruObjLoader::parseFace(const char *p, const char *end)
         ++skippedFaces_;
         return;
     }
-    for (size_t i = 1; i + 1 < count; ++i) {
-        for (const Corner &c : {corners[0], corners[i], corners[i + 1]})
+    for (size_t i = 1; i + 1 < corners.size(); ++i) {
+        for (const FaceCorner &c : {corners[0], corners[i], corners[i + 1]})
             cornerList_.insert(cornerList_.end(), {c.position, c.uv, c.normal});
     }
 }
@@ -189,8 +189,57 @@ void moruObjLoader::normalise()
     // A single point has no size to normalise.
     nScale_ = halfExtents == 0.0f ? 1.0f : 3.0f / halfExtents;
 
+    // A mesh that surrounds its origin and stays within reach is drawn about
+    // that origin, as its author placed it; any other would land beside or
+    // around the eye, so it is drawn about the centre of its box instead.
+    float drawnOrigin[3] = {0.0f, 0.0f, 0.0f};
+    if (vertexList_.size() >= 3 && !fitsAboutOrigin()) {
+        std::copy(center_, center_ + 3, drawnOrigin);
+        centred_ = true;
+    }
     drawPositions_.resize(vertexList_.size());
-    for (size_t i = 0; i < vertexList_.size(); ++i) drawPositions_[i] = vertexList_[i] * nScale_;
+    for (size_t i = 0; i < vertexList_.size(); ++i)
+        drawPositions_[i] = (vertexList_[i] - drawnOrigin[i % 3]) * nScale_;
+}
+
+// Scaled by nScale the box's half-extents add up to 3, so a mesh centred on
+// its box reaches at most 3 along any axis: one drawn about its file origin
+// fits when that origin lies in its box and it reaches no further.
+bool moruObjLoader::fitsAboutOrigin() const
+{
+    constexpr float kReach = 3.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!(bboxMin_[axis] <= 0.0f && 0.0f <= bboxMax_[axis])) return false;
+        if (!(std::max(-bboxMin_[axis], bboxMax_[axis]) * nScale_ <= kReach)) return false;
+    }
+    return true;
+}
+
+// Corners without a texture coordinate get one from a planar projection of
+// the box seen from the front (x across, y up; an axis of no extent gives
+// way to z), so that the picture covers the mesh as it faces the viewer.
+void moruObjLoader::completeUvs()
+{
+    drawUvs_ = uvList_;
+    drawCorners_ = cornerList_;
+    bool missing = false;
+    for (size_t i = 1; i < drawCorners_.size(); i += 3) missing = missing || drawCorners_[i] < 0;
+    if (!missing) return;
+
+    const auto extent = [&](int axis) { return bboxMax_[axis] - bboxMin_[axis]; };
+    const int across = extent(0) > 0.0f ? 0 : 2;
+    const int up = extent(1) > 0.0f ? 1 : 2;
+    const auto fraction = [&](const float *position, int axis) {
+        const float size = extent(axis);
+        return size > 0.0f ? (position[axis] - bboxMin_[axis]) / size : 0.0f;
+    };
+    const int32_t firstGenerated = static_cast<int32_t>(uvList_.size() / 3);
+    for (size_t i = 0; i + 2 < vertexList_.size(); i += 3) {
+        const float *position = vertexList_.data() + i;
+        drawUvs_.insert(drawUvs_.end(), {fraction(position, across), fraction(position, up), 0.0f});
+    }
+    for (size_t i = 0; i < drawCorners_.size(); i += 3)
+        if (drawCorners_[i + 1] < 0) drawCorners_[i + 1] = firstGenerated + drawCorners_[i];
 }
 
 void moruObjLoader::printSummary() const

@@ -5,10 +5,10 @@
 void moruObjLoader::drawG() const
 {
     const float *positions = drawPositions_.data();
-    const float *uvs = uvList_.data();
+    const float *uvs = drawUvs_.data();
     const float *normals = normalList_.data();
-    const int32_t *corner = cornerList_.data();
-    const int32_t *end = corner + cornerList_.size();
+    const int32_t *corner = drawCorners_.data();
+    const int32_t *end = corner + drawCorners_.size();
     glBegin(GL_TRIANGLES);
     for (; corner < end; corner += 3) {
         if (corner[1] >= 0) glTexCoord2f(uvs[3 * corner[1]], uvs[3 * corner[1] + 1]);

@@ -13,10 +13,10 @@ using posters::Record;
 constexpr NamedParam kNames[] = {{0, "Layout X"}, {1, "Layout Y"},     {2, "Scale  X"},     {3, "Scale  Y"},
                                  {4, "Speed  X"}, {5, "Speed  Y"},     {6, "Tex Scale  X"}, {7, "Tex Scale  Y"}};
 constexpr ControllerRoute kControllers[] = {
-    {102, 0, RecordTarget::MessageChannel}, {103, 1, RecordTarget::MessageChannel},
-    {104, 2, RecordTarget::MessageChannel}, {105, 3, RecordTarget::MessageChannel},
-    {106, 4, RecordTarget::MessageChannel}, {107, 5, RecordTarget::MessageChannel},
-    {108, 6, RecordTarget::MessageChannel}, {109, 7, RecordTarget::MessageChannel},
+    paramRoute(0, RecordTarget::MessageChannel), paramRoute(1, RecordTarget::MessageChannel),
+    paramRoute(2, RecordTarget::MessageChannel), paramRoute(3, RecordTarget::MessageChannel),
+    paramRoute(4, RecordTarget::MessageChannel), paramRoute(5, RecordTarget::MessageChannel),
+    paramRoute(6, RecordTarget::MessageChannel), paramRoute(7, RecordTarget::MessageChannel),
 };
 // Reset puts 63 into the unnamed bytes 8 to 15, where init leaves 0.
 constexpr int kResetFillerValue = 63;

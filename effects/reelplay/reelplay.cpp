@@ -12,8 +12,8 @@ struct ReelplayTail {
 };
 
 constexpr NamedParam kNames[] = {{0, "TexScale X"}, {1, "TexScale Y"}, {2, "TexRot    "}};
-constexpr ControllerRoute kControllers[] = {{102, 0, RecordTarget::MessageChannel},
-                                            {103, 1, RecordTarget::MessageChannel}};
+constexpr ControllerRoute kControllers[] = {paramRoute(0, RecordTarget::MessageChannel),
+                                            paramRoute(1, RecordTarget::MessageChannel)};
 
 struct Reelplay : EffectBase<ReelplayTail> {
     static constexpr EffectRow row = {

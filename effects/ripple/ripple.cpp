@@ -13,10 +13,10 @@ using namespace morux_effect;
 using ripple::Record;
 
 constexpr NamedParam kNames[] = {{0, "TexScale X"}, {1, "TexScale Y"}, {8, "Water Drop Y"}, {9, "Water Drop X"}};
-constexpr ControllerRoute kControllers[] = {{102, 0, RecordTarget::MessageChannel},
-                                            {103, 1, RecordTarget::MessageChannel},
-                                            {110, 8, RecordTarget::ChanId},
-                                            {111, 9, RecordTarget::ChanId}};
+constexpr ControllerRoute kControllers[] = {paramRoute(0, RecordTarget::MessageChannel),
+                                            paramRoute(1, RecordTarget::MessageChannel),
+                                            paramRoute(8, RecordTarget::ChanId),
+                                            paramRoute(9, RecordTarget::ChanId)};
 constexpr int kDropColumnValue = 8;
 constexpr int kDropRowValue = 9;
 

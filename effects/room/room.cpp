@@ -13,8 +13,8 @@ using room::Record;
 constexpr NamedParam kNames[] = {{0, "Rotation X"}, {1, "Rotation Y"}, {2, "Rotation Z"},
                                  {3, "Scale X"},    {4, "Scale Y"},    {5, "Scale Z"}};
 constexpr ControllerRoute kControllers[] = {
-    {102, 0, RecordTarget::ChanId}, {103, 1, RecordTarget::ChanId}, {104, 2, RecordTarget::ChanId},
-    {105, 3, RecordTarget::ChanId}, {106, 4, RecordTarget::ChanId}, {107, 5, RecordTarget::ChanId},
+    paramRoute(0, RecordTarget::ChanId), paramRoute(1, RecordTarget::ChanId), paramRoute(2, RecordTarget::ChanId),
+    paramRoute(3, RecordTarget::ChanId), paramRoute(4, RecordTarget::ChanId), paramRoute(5, RecordTarget::ChanId),
 };
 
 struct Room : EffectBase<room::RoomTail> {

@@ -11,10 +11,10 @@ using namespace morux_effect;
 using sheets::Record;
 
 constexpr NamedParam kNames[] = {{0, "Speed X"}, {1, "Speed Y"}, {2, "Rotation"}, {3, "Distance"}};
-constexpr ControllerRoute kControllers[] = {{102, 0, RecordTarget::ChanId},
-                                            {103, 1, RecordTarget::ChanId},
-                                            {104, 2, RecordTarget::ChanId},
-                                            {105, 3, RecordTarget::ChanId}};
+constexpr ControllerRoute kControllers[] = {paramRoute(0, RecordTarget::ChanId),
+                                            paramRoute(1, RecordTarget::ChanId),
+                                            paramRoute(2, RecordTarget::ChanId),
+                                            paramRoute(3, RecordTarget::ChanId)};
 
 // Shared by all channels: every sim rewrites them for its channel, and the
 // draws that follow use them (a draw without its own sim shows the distance

@@ -11,7 +11,7 @@ using namespace morux_effect;
 using vapor::Record;
 
 constexpr NamedParam kNames[] = {{0, "Rotation"}, {1, "Speed"}};
-constexpr ControllerRoute kControllers[] = {{102, 0, RecordTarget::ChanId}, {103, 1, RecordTarget::ChanId}};
+constexpr ControllerRoute kControllers[] = {paramRoute(0, RecordTarget::ChanId), paramRoute(1, RecordTarget::ChanId)};
 
 void resetTail(vapor::VaporTail &tail)
 {

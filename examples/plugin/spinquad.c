@@ -12,10 +12,10 @@
 #include <string.h>
 
 #include <moruChanData.h>
-#include <moruMidiEvents.h> /* moruMidiStatus, moruMidiData1, moruMidiData2 */
+#include <moruControllers.h> /* MORU_CC_PARAM_FIRST */
+#include <moruMidiEvents.h>  /* moruMidiStatus, moruMidiData1, moruMidiData2 */
 
 enum { kChannels = 16, kParams = 16, kSpinSpeed = 0, kSize = 1 };
-enum { kFirstController = 102 }; /* controller 102 + k sets parameter k */
 
 static const float kDegreesPerSecond = 180.0f;
 
@@ -37,7 +37,7 @@ static void setDefaults(SpinChannel *channel)
     channel->angle = 0.0f;
 }
 
-EXPORT int init(void *unused)
+MORU_EXPORT int init(void *unused)
 {
     (void)unused;
     for (int k = 0; k < kParams; ++k) strcpy(names[k], "*unused");
@@ -47,24 +47,24 @@ EXPORT int init(void *unused)
     return 0;
 }
 
-EXPORT void reset(ChanData *cd)
+MORU_EXPORT void reset(ChanData *cd)
 {
     setDefaults(&channels[cd->ChanId & 15]);
 }
 
-EXPORT void finish(ChanData *cd)
+MORU_EXPORT void finish(ChanData *cd)
 {
     (void)cd;
 }
 
 /* Reads this frame's control changes, then turns the square. */
-EXPORT void sim(ChanData *cd)
+MORU_EXPORT void sim(ChanData *cd)
 {
     SpinChannel *channel = &channels[cd->ChanId & 15];
     for (int i = 0; i < cd->msglen; ++i) {
         const int32_t message = cd->msg[i];
         if ((moruMidiStatus(message) & 0xF0) != 0xB0) continue; /* control changes only */
-        const int k = moruMidiData1(message) - kFirstController;
+        const int k = moruMidiData1(message) - MORU_CC_PARAM_FIRST; /* 102 + k sets parameter k */
         if (k == kSpinSpeed || k == kSize) channel->value[k] = (unsigned char)(moruMidiData2(message) & 0x7F);
     }
     const float speed = (channel->value[kSpinSpeed] - 63) / 63.0f * kDegreesPerSecond;
@@ -75,7 +75,7 @@ EXPORT void sim(ChanData *cd)
 
 /* Draws with the texture morux bound for the track; leaves the three matrix
  * stacks and the matrix mode as it found them. */
-EXPORT void draw(ChanData *cd)
+MORU_EXPORT void draw(ChanData *cd)
 {
     const SpinChannel *channel = &channels[cd->ChanId & 15];
     const MoruTexRect *rect = &cd->tdata[cd->texid];
@@ -124,17 +124,17 @@ EXPORT void draw(ChanData *cd)
     glMatrixMode((GLenum)mode);
 }
 
-EXPORT int getNumParams(void)
+MORU_EXPORT int getNumParams(void)
 {
     return kParams;
 }
 
-EXPORT char *getParamName(int k)
+MORU_EXPORT char *getParamName(int k)
 {
     return names[k & 15];
 }
 
-EXPORT unsigned char getParamVal(int chan, int k)
+MORU_EXPORT unsigned char getParamVal(int chan, int k)
 {
     return channels[chan & 15].value[k & 15];
 }

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "moruPixelFrame.h"
 #include "picture_buffer.h"
-#include "pixel_source_exports.h"
 #include "sgi_image.h"
 #include "texture_fit.h"
 
@@ -41,6 +41,9 @@ std::string readPicture(PixelFrame &frame)
 {
     morux::SgiDecodeResult decoded = morux::decodeSgiFile(frame.path);
     if (!decoded.ok()) return decoded.message;
+    // One line from whichever thread reads it: the picture is still shown.
+    if (const std::string warning = morux::sgiMissingRowsWarning(decoded); !warning.empty())
+        std::fprintf(stderr, "imagefeed: %s: %s\n", frame.path, warning.c_str());
     morux::SgiImage &image = decoded.image;
     const int textureWidth = morux::powerOfTwoAtLeast(image.width, 1);
     const int textureHeight = morux::powerOfTwoAtLeast(image.height, 1);
@@ -70,9 +73,12 @@ int DecodePixelFile(PixelFrame *frame)
 int OpenPixelFile(PixelFrame *frame)
 {
     std::printf("Loading RGB file ..  %s\n", frame->path);
+    // Only morux's explicit hand-over says that the library fields hold a
+    // picture read ahead; whatever else they hold is not looked at.
+    const bool readAhead = frame->readAhead == MORU_PIXEL_READ_AHEAD && frame->pixels;
+    frame->readAhead = 0;
     if (!hasImageName(*frame)) return 1;
-    // Read ahead by DecodePixelFile: the picture is the frame's already.
-    if (frame->pixels) return 0;
+    if (readAhead) return 0;
     const std::string reason = readPicture(*frame);
     if (reason.empty()) return 0;
     std::fprintf(stderr, "imagefeed: %s: %s\n", frame->path, reason.c_str());

@@ -10,8 +10,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "moruPixelFrame.h"
 #include "picture_buffer.h"
-#include "pixel_source_exports.h"
 #include "texture_fit.h"
 #include "video_texture.h"
 

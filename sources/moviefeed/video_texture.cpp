@@ -1,7 +1,9 @@
 #include "video_texture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace morux {
@@ -16,6 +18,7 @@ constexpr int kRgbaBytes = 4;
 
 bool CVideoTexture::open(const char *path)
 {
+    path_ = path;
     AVFormatContext *format = nullptr;
     if (avformat_open_input(&format, path, nullptr, nullptr) < 0) {
         std::printf("avformat_open_input(file)\n");
@@ -39,7 +42,7 @@ void CVideoTexture::restore()
 {
     std::printf("CVideoTexture::Restore start....\n");
     const AVCodecParameters &parameters = *stream_->codecpar;
-    const AVCodec *decoder = avcodec_find_decoder(parameters.codec_id);
+    const AVCodec *decoder = decoderFor(parameters);
     if (!decoder) {
         std::printf("avcodec_find_decoder(primary video stream) is fail!!\n");
         return;
@@ -70,8 +73,52 @@ void CVideoTexture::restore()
     startTime_ = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
     const AVRational rate = av_guess_frame_rate(format_.get(), stream_, nullptr);
     pictureDuration_ = rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), stream_->time_base) : 0;
+    size_t matrixBytes = 0;
+    const uint8_t *matrix = av_stream_get_side_data(stream_, AV_PKT_DATA_DISPLAYMATRIX, &matrixBytes);
+    orientation_ = orientationOfDisplayMatrix(matrixBytes >= 9 * sizeof(int32_t)
+                                                  ? reinterpret_cast<const int32_t *>(matrix)
+                                                  : nullptr);
+    if (!orientation_.upright())
+        decoded_.assign(static_cast<size_t>(parameters.width) * static_cast<size_t>(parameters.height) * kRgbaBytes, 0);
     width_ = parameters.width;
     height_ = parameters.height;
+    firstDecodeTime_ = firstPacketDecodeTime();
+    rewind();
+}
+
+// Decoders that reorder pictures (H.264 with B-frames) decode the first
+// picture before its display time: the stream's start time is a display time
+// and lies behind the first packet's decode time. A rewind seeks to the
+// decode time, as demuxers compare decode times, so that it lands on the first
+// packet and not past the first keyframe.
+int64_t CVideoTexture::firstPacketDecodeTime()
+{
+    while (av_read_frame(format_.get(), packet_.get()) >= 0) {
+        const bool video = packet_->stream_index == stream_->index;
+        const int64_t time = packet_->dts != AV_NOPTS_VALUE ? packet_->dts : packet_->pts;
+        av_packet_unref(packet_.get());
+        if (video && time != AV_NOPTS_VALUE) return std::min(time, startTime_);
+        if (video) break;
+    }
+    return startTime_;
+}
+
+// WebM carries a VP8 or VP9 picture's alpha as a second stream of its own
+// beside the picture (alpha_mode 1). FFmpeg's built-in VP8 and VP9 decoders
+// drop it; libvpx's decoders keep it.
+const AVCodec *CVideoTexture::decoderFor(const AVCodecParameters &parameters) const
+{
+    const AVDictionaryEntry *alphaMode = av_dict_get(stream_->metadata, "alpha_mode", nullptr, 0);
+    const bool alpha = alphaMode && std::strcmp(alphaMode->value, "1") == 0;
+    const char *alphaDecoder = parameters.codec_id == AV_CODEC_ID_VP9   ? "libvpx-vp9"
+                               : parameters.codec_id == AV_CODEC_ID_VP8 ? "libvpx"
+                                                                        : nullptr;
+    if (alpha && alphaDecoder) {
+        if (const AVCodec *decoder = avcodec_find_decoder_by_name(alphaDecoder)) return decoder;
+        std::fprintf(stderr, "moviefeed: %s: FFmpeg has no %s decoder here; the movie plays without its alpha\n",
+                     path_.c_str(), alphaDecoder);
+    }
+    return avcodec_find_decoder(parameters.codec_id);
 }
 
 void CVideoTexture::play()
@@ -81,12 +128,20 @@ void CVideoTexture::play()
 
 void CVideoTexture::update(float frameTime, uint8_t *target)
 {
-    if (!prepared()) return;
+    if (!prepared() || undecodable_) return;
     runningTime_ += std::llround(static_cast<double>(frameTime) * kTicksPerSecond);
     bool looped = false;
     bool pictureDue = false;
     for (;;) {
         if (!upcomingReady_ && !decodeNext()) {
+            if (!decodedSinceRewind_) {
+                // Reading the whole file again in every frame would drag the
+                // show down for a slot that stays black anyway.
+                std::fprintf(stderr, "moviefeed: %s: no picture decodes from start to end; the slot stays black\n",
+                             path_.c_str());
+                undecodable_ = true;
+                break;
+            }
             // The last picture is shown until its own duration has passed.
             if (looped || streamTimeOf(runningTime_) < endTime_) break;
             rewind();
@@ -104,7 +159,7 @@ void CVideoTexture::update(float frameTime, uint8_t *target)
 
 void CVideoTexture::rewind()
 {
-    if (av_seek_frame(format_.get(), stream_->index, startTime_, AVSEEK_FLAG_BACKWARD) < 0)
+    if (av_seek_frame(format_.get(), stream_->index, firstDecodeTime_, AVSEEK_FLAG_BACKWARD) < 0)
         av_seek_frame(format_.get(), -1, 0, AVSEEK_FLAG_BYTE);
     avcodec_flush_buffers(codec_.get());
     runningTime_ = 0;
@@ -113,6 +168,7 @@ void CVideoTexture::rewind()
     flushSent_ = false;
     streamEnded_ = false;
     awaitingFirstPicture_ = true;
+    decodedSinceRewind_ = false;
 }
 
 bool CVideoTexture::decodeNext()
@@ -125,6 +181,7 @@ bool CVideoTexture::decodeNext()
             upcomingTime_ = stamp != AV_NOPTS_VALUE ? stamp : upcomingTime_ + pictureDuration_;
             endTime_ = upcomingTime_ + pictureDuration_;
             upcomingReady_ = true;
+            decodedSinceRewind_ = true;
             return true;
         }
         // Anything but a picture or the end asks for more input; a damaged
@@ -175,9 +232,11 @@ bool CVideoTexture::prepareScaler(const AVFrame &picture)
 void CVideoTexture::convert(const AVFrame &picture, uint8_t *target)
 {
     if (!prepareScaler(picture)) return;
-    uint8_t *const planes[1] = {target};
+    const bool upright = orientation_.upright();
+    uint8_t *const planes[1] = {upright ? target : decoded_.data()};
     const int strides[1] = {width_ * kRgbaBytes};
     sws_scale(scaler_.get(), picture.data, picture.linesize, 0, picture.height, planes, strides);
+    if (!upright) orientPicture(decoded_.data(), width_, height_, orientation_, target);
 }
 
 }  // namespace morux

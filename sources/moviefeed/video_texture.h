@@ -5,12 +5,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libswscale/swscale.h>
 }
+
+#include "picture_orientation.h"
 
 namespace morux {
 
@@ -23,14 +27,16 @@ public:
     // has no pictures: size 0, and update changes nothing.
     void restore();
 
-    // The picture's size once restored, else 0.
-    int width() const { return width_; }
-    int height() const { return height_; }
+    // The picture's size as displayed (after the stream's display matrix
+    // turned it upright) once restored, else 0.
+    int width() const { return orientation_.displayedWidth(width_, height_); }
+    int height() const { return orientation_.displayedHeight(width_, height_); }
 
     // Starts the movie from the beginning.
     void play();
     // Advances the running time by frameTime seconds and writes the picture
-    // for that time into target (width x height RGBA, rows top first). When the
+    // for that time into target (width() x height() RGBA, rows top first,
+    // upright). When the
     // stream ends before that time the movie starts again in the same call.
     void update(float frameTime, uint8_t *target);
 
@@ -54,6 +60,11 @@ private:
     // Seeks to the first picture and forgets every decoded one.
     void rewind();
     bool prepared() const { return width_ > 0; }
+    // The decoder for the stream: one that keeps the picture's alpha where
+    // FFmpeg's default decoder drops it.
+    const AVCodec *decoderFor(const AVCodecParameters &parameters) const;
+    // The decode time of the stream's first video packet (stream time base).
+    int64_t firstPacketDecodeTime();
     // Decodes the next picture into upcoming_; false at the end of the stream.
     bool decodeNext();
     // Feeds the decoder one more packet of the video stream (or the flush
@@ -77,6 +88,7 @@ private:
         }
     };
 
+    std::string path_;
     std::unique_ptr<AVFormatContext, FormatCloser> format_;
     std::unique_ptr<AVCodecContext, CodecFreer> codec_;
     std::unique_ptr<AVPacket, PacketFreer> packet_;
@@ -85,8 +97,13 @@ private:
     std::unique_ptr<SwsContext, ScalerFreer> scaler_;
     AVStream *stream_ = nullptr;
 
+    // The decoded picture's size.
     int width_ = 0;
     int height_ = 0;
+    PictureOrientation orientation_;
+    // The decoded picture as RGBA before it is turned upright (empty when it
+    // is upright already); allocated once, when the movie is opened.
+    std::vector<uint8_t> decoded_;
     // Frame time summed since the start, in 100-nanosecond units; 64 bits so
     // that it never wraps.
     int64_t runningTime_ = 0;
@@ -94,6 +111,7 @@ private:
     // Stream time of the first picture, one picture's duration, and the time
     // at which the last decoded picture stops being shown (stream time base).
     int64_t startTime_ = 0;
+    int64_t firstDecodeTime_ = 0;
     int64_t pictureDuration_ = 0;
     int64_t upcomingTime_ = 0;
     int64_t endTime_ = 0;
@@ -104,6 +122,10 @@ private:
     bool flushSent_ = false;
     bool streamEnded_ = false;
     bool awaitingFirstPicture_ = true;
+    bool decodedSinceRewind_ = false;
+    // A whole pass from the start to the end gave no picture: update stops
+    // reading the file.
+    bool undecodable_ = false;
 };
 
 }  // namespace morux

@@ -3,8 +3,8 @@
 // UpdateFrame. It keeps no state: everything lives in the frame.
 #include <GL/gl.h>
 
+#include "moruPixelFrame.h"
 #include "picture_buffer.h"
-#include "pixel_source_exports.h"
 
 namespace {
 

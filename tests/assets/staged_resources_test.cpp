@@ -88,6 +88,30 @@ TEST(StagedScreenLayouts, OutputAndPanelsTileEveryScreen)
     }
 }
 
+TEST(StagedScreenLayouts, TwoHeadDesktopsShowTheOutputOnTheRightHeadAndThePanelsOnTheLeft)
+{
+    for (const auto size : morux_assets::kDualHeadSizes) {
+        const PixelRect screen{0, 0, size.width, size.height};
+        const PixelRect left{0, 0, size.width / 2, size.height};
+        const PixelRect right{size.width / 2, 0, size.width - size.width / 2, size.height};
+        LayoutTable regions({"MORU_REND1", "MORU_REND2"});
+        regions.readFile(sizeName("screen", size), RecordKind::Absolute, screen, LayoutEcho::None);
+        const std::vector<PixelRect> output = placed(regions);
+        ASSERT_EQ(output.size(), 2u) << size.width << "x" << size.height;
+        EXPECT_EQ(output[0], right) << size.width << "x" << size.height;
+        EXPECT_EQ(output[1], screen) << size.width << "x" << size.height;
+
+        LayoutTable panels({"SWITCHER", "TRACKVIEW", "CONTROL", "BPMCONTROL", "TERMINAL"});
+        panels.readFile(sizeName("gui", size), RecordKind::Absolute, screen, LayoutEcho::None);
+        const std::vector<PixelRect> areas = placed(panels);
+        ASSERT_EQ(areas.size(), 5u) << size.width << "x" << size.height;
+        for (size_t i = 0; i < areas.size(); ++i) {
+            EXPECT_TRUE(inside(areas[i], left)) << size.width << "x" << size.height << " panel " << i;
+            for (size_t j = i + 1; j < areas.size(); ++j) EXPECT_FALSE(overlaps(areas[i], areas[j]));
+        }
+    }
+}
+
 struct PanelCase {
     const char *file;
     const char *guiKey;

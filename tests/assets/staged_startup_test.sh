@@ -20,6 +20,10 @@ region_stats() {
 
 sizes=$(ls "$stage"/resources/screen*.lay | sed 's/.*screen\([0-9]*x[0-9]*\)\.lay/\1/')
 [ -n "$sizes" ] || fail "no staged screen layouts"
+# The two-head desktops (wider than two to one) are laid out by one rule, and
+# assets_staged_resources_test checks each one's geometry: one of them starts.
+sizes=$(echo "$sizes" | awk -F x '$1 <= 2 * $2 || $0 == "3840x1080"')
+echo "$sizes" | grep -qx 3840x1080 || fail "no two-head desktop layout 3840x1080"
 for size in $sizes; do
   [ -f "$stage/resources/gui$size.lay" ] || fail "$size: no gui$size.lay"
   dir=$(fresh_stage_dir "run$size")

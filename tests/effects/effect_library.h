@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "dynamic_library.h"
+#include "export_table.h"
 #include "moruChanData.h"
 #include "moruMidiEvents.h"
+#include "param_block.h"
 
 namespace morux_test {
 
@@ -63,10 +65,7 @@ public:
             return;
         }
         library_.keep();
-        bound_ = library_.bind("init", init) && library_.bind("reset", reset) &&
-                 library_.bind("finish", finish) && library_.bind("sim", sim) && library_.bind("draw", draw) &&
-                 library_.bind("getNumParams", getNumParams) && library_.bind("getParamName", getParamName) &&
-                 library_.bind("getParamVal", getParamVal);
+        bound_ = MORUX_BIND_EXPORTS(library_, *this, MORU_EFFECT_EXPORTS);
         if (!bound_) {
             ADD_FAILURE() << "effect " << name << " lacks an export";
             return;
@@ -77,7 +76,8 @@ public:
     bool bound() const { return bound_; }
 
     // A field of channel 0's record at its byte offset; getParamName(0) points
-    // at offset 4 of that record.
+    // at offset 4 of that record. For records whose tail lives only in the
+    // effect's source (reelplay) or whose slots the effects share (the ring grid).
     template <typename T>
     T channelZeroField(std::size_t offset) const
     {
@@ -86,14 +86,18 @@ public:
         return value;
     }
 
-    MoruEffectInit init = nullptr;
-    MoruEffectReset reset = nullptr;
-    MoruEffectFinish finish = nullptr;
-    MoruEffectSim sim = nullptr;
-    MoruEffectDraw draw = nullptr;
-    MoruEffectGetNumParams getNumParams = nullptr;
-    MoruEffectGetParamName getParamName = nullptr;
-    MoruEffectGetParamVal getParamVal = nullptr;
+    // Channel 0's record as the effect's own Record type (its *_channel.h, the
+    // header the library was built from): the one place that turns the
+    // parameter name's address into the record's, so tests read named fields.
+    template <typename Record>
+    const Record &channelZero() const
+    {
+        const char *name = getParamName(0);
+        return *reinterpret_cast<const Record *>(name - offsetof(morux_effect::ParamBlockHead, ParamName));
+    }
+
+    // The eight exports, named and ordered as include/moruChanData.h lists them.
+    MORU_EFFECT_EXPORTS(MORUX_EXPORT_POINTER)
 
 private:
     morux::DynamicLibrary library_;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The staged program loads each of the thirteen effects from the effect banks
+# The staged program loads each effect of the staged effect banks
 # and shows it on track 0 when a MIDI script selects it: the output region is
 # lit with the volume at 127 and stays dark with the volume at 0.
 #   effects_on_tracks_e2e.sh WITH_XVFB STAGE_DIR
@@ -15,10 +15,12 @@ picture="$work/quads.rgb"
 convert -size 64x64 xc:white -fill red -draw "rectangle 0,0 31,31" -fill blue -draw "rectangle 32,32 63,63" \
   -depth 8 "sgi:$picture" || { echo "FAIL: cannot write the test picture"; exit 1; }
 
-# Effect slots as the banks are laid out: sub-bank 00 holds slots 0 to 7,
-# sub-bank 01 slots 8 to 12, each in byte order of the names.
-declare -A slot=([donut1]=0 [drift]=1 [flicker]=2 [meshview]=3 [posters]=4 [reelplay]=5 [ripple]=6 [room]=7
-                 [sheets]=8 [swirl]=9 [tube1]=10 [tube3d]=11 [vapor]=12)
+# Effect slots as the staged banks lay them out.
+# shellcheck source=../support/staged_effects.sh
+. "$(dirname "$0")/../support/staged_effects.sh"
+declare -A slot
+while read -r name number _; do slot[$name]=$number; done < <(staged_effect_slots "$stage")
+[ "${#slot[@]}" -gt 0 ] || { echo "FAIL: no effects staged in $stage"; exit 1; }
 # What an effect needs beyond the common script: meshview's "Position Z" at 63
 # moves the first mesh from the eye to a distance of 4.96.
 declare -A extra=([meshview]='0.0 b0 104 63')

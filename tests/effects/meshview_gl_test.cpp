@@ -16,12 +16,15 @@ constexpr int kCentre = kFrameWidth / 2;
 const char *const kTriangleObj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
 // A triangle round the centre whose corners all carry (0.25, 0.75).
 const char *const kOneUvObj = "v -1 -1 0\nv 1 -1 0\nv 0 1 0\nvt 0.25 0.75\nf 1/1 2/1 3/1\n";
+// A square of side 2 far from its origin, without texture coordinates, its
+// face given by relative indexes: drawn centred with side 3 (nScale 1.5).
+const char *const kFarSquareObj = "v 100 100 0\nv 102 100 0\nv 102 102 0\nv 100 102 0\nf -4 -3 -2 -1\n";
 
 class MeshviewPixels : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        folder_ = new MeshFolder({{"a.obj", kCubeObj}, {"b.obj", kTriangleObj}, {"c.obj", kOneUvObj}});
+        folder_ = new MeshFolder({{"a.obj", kCubeObj}, {"b.obj", kTriangleObj}, {"c.obj", kOneUvObj}, {"d.obj", kFarSquareObj}});
         testing::internal::CaptureStdout();
         library_ = new EffectLibrary("meshview");
         testing::internal::GetCapturedStdout();
@@ -107,6 +110,22 @@ TEST_F(MeshviewPixels, ObjIdChoosesTheMeshInByteOrder)
     const std::vector<Rgba> triangle = frame({controlChange(0, 104, 127), controlChange(0, 117, 1)});
     EXPECT_FALSE(lit(at(triangle, belowLeft[0], belowLeft[1])));
     EXPECT_TRUE(lit(at(triangle, aboveRight[0], aboveRight[1])));
+}
+
+TEST_F(MeshviewPixels, MeshOffItsOriginWithoutCoordinatesShowsThePictureInView)
+{
+    ASSERT_TRUE(library_->bound());
+    // At distance 10 the square's half side of 1.5 is 29 pixels across and 38
+    // up; the picture lies on it upright, a quadrant in each corner.
+    track.rects[0] = MoruTexRect{0, 0.0f, 0.0f, 1.0f, 1.0f};
+    const std::vector<Rgba> pixels = frame({controlChange(0, 104, 127), controlChange(0, 117, 3)});
+    for (const bool right : {false, true})
+        for (const bool top : {false, true})
+            EXPECT_TRUE(sameColour(at(pixels, kCentre + (right ? 20 : -20), kCentre + (top ? 28 : -28)),
+                                   quadrantColour(right, top)))
+                << right << top;
+    EXPECT_FALSE(lit(at(pixels, kCentre + 34, kCentre)));
+    EXPECT_FALSE(lit(at(pixels, kCentre, kCentre + 42)));
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 // ripple: where drops land, the random drops, the zoom, and the channel's water
-// in its record (channel 0's record at x86_64 offsets): a drop from controllers
+// in its record (channel 0's record, read by its fields): a drop from controllers
 // 110 and 111, the rim that stays flat, and water that stands still without sim.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -17,10 +16,6 @@ using ripple::kCells;
 using ripple::kColumns;
 using ripple::kRows;
 
-constexpr std::size_t kHeights = 1620;
-constexpr std::size_t kDropBytes = kHeights + 2 * kCells * sizeof(float);
-constexpr std::size_t kTexScaleX = kDropBytes + 4;
-constexpr std::size_t kTexScaleY = kDropBytes + 8;
 
 struct DropCase {
     int columnByte, rowByte;
@@ -102,9 +97,8 @@ class RippleLibrary : public testing::Test {
 protected:
     std::vector<float> heights() const
     {
-        std::vector<float> h(2 * kCells);
-        std::memcpy(h.data(), effect.getParamName(0) - 4 + kHeights, h.size() * sizeof(float));
-        return h;
+        const auto &heights = effect.channelZero<ripple::Record>().tail.heights;
+        return std::vector<float>(&heights[0][0], &heights[0][0] + 2 * kCells);
     }
 
     EffectLibrary effect{"ripple"};
@@ -117,9 +111,9 @@ TEST_F(RippleLibrary, InitGivesFlatWaterNoDropAndUnitZoom)
     for (float h : heights())
         ASSERT_EQ(h, 0.0f);
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(effect.channelZeroField<unsigned char>(kDropBytes + k), 0) << k;
-    EXPECT_EQ(effect.channelZeroField<float>(kTexScaleX), 1.0f);
-    EXPECT_EQ(effect.channelZeroField<float>(kTexScaleY), 1.0f);
+        EXPECT_EQ(effect.channelZero<ripple::Record>().tail.dropBytes[k], 0) << k;
+    EXPECT_EQ(effect.channelZero<ripple::Record>().tail.texScaleX, 1.0f);
+    EXPECT_EQ(effect.channelZero<ripple::Record>().tail.texScaleY, 1.0f);
 }
 
 TEST_F(RippleLibrary, ZoomFollowsTheScaleConvention)
@@ -129,10 +123,10 @@ TEST_F(RippleLibrary, ZoomFollowsTheScaleConvention)
     for (const auto &[value, scale] : cases) {
         track.setEvents({controlChange(0, 102, value), controlChange(0, 103, value)});
         effect.sim(&track.cd);
-        EXPECT_NEAR(effect.channelZeroField<float>(kTexScaleX), scale, 1e-6) << value;
-        EXPECT_NEAR(effect.channelZeroField<float>(kTexScaleY), scale, 1e-6) << value;
+        EXPECT_NEAR(effect.channelZero<ripple::Record>().tail.texScaleX, scale, 1e-6) << value;
+        EXPECT_NEAR(effect.channelZero<ripple::Record>().tail.texScaleY, scale, 1e-6) << value;
     }
-    EXPECT_EQ(effect.channelZeroField<float>(kTexScaleX), 1.0f);
+    EXPECT_EQ(effect.channelZero<ripple::Record>().tail.texScaleX, 1.0f);
 }
 
 TEST_F(RippleLibrary, ControllerDropLandsAtItsBytesOnTheNextStep)
@@ -140,8 +134,8 @@ TEST_F(RippleLibrary, ControllerDropLandsAtItsBytesOnTheNextStep)
     ASSERT_TRUE(effect.bound());
     track.setEvents({controlChange(0, 110, 5), controlChange(0, 110, 127), controlChange(0, 111, 0)});
     effect.sim(&track.cd);
-    EXPECT_EQ(effect.channelZeroField<unsigned char>(kDropBytes), 127);
-    EXPECT_EQ(effect.channelZeroField<unsigned char>(kDropBytes + 1), 0);
+    EXPECT_EQ(effect.channelZero<ripple::Record>().tail.dropBytes[0], 127);
+    EXPECT_EQ(effect.channelZero<ripple::Record>().tail.dropBytes[1], 0);
     // The stamp went into buffer 0 with its top-left cell at column 90, row 2.
     const std::vector<float> h = heights();
     EXPECT_FLOAT_EQ(h[3 * kColumns + 91], 0.3f);
@@ -177,7 +171,7 @@ TEST_F(RippleLibrary, RimStaysFlatAndSilentWaterStandsStill)
         effect.sim(&other.cd);
     effect.reset(&track.cd);
     EXPECT_TRUE(heights() == before);
-    EXPECT_EQ(effect.channelZeroField<unsigned char>(kDropBytes), 127) << "the last drop survives reset";
+    EXPECT_EQ(effect.channelZero<ripple::Record>().tail.dropBytes[0], 127) << "the last drop survives reset";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // room: the scale limit, the turning at 120 degrees per second with the angle
 // wrap, where the eye stands, and the tail after init and reset (channel 0's
-// record at x86_64 offsets).
+// record, read by its fields).
 #include <gtest/gtest.h>
 
 #include "effect_library.h"
@@ -10,8 +10,6 @@ namespace {
 
 using namespace morux_test;
 
-constexpr std::size_t kScale = 1620 + 4 * 13;
-constexpr std::size_t kAngle = 1620 + 4 * 16;
 
 room::Record roomWith(const unsigned char (&values)[6])
 {
@@ -71,21 +69,21 @@ TEST(RoomLibrary, InitAndResetPutTheRoomBack)
     EffectLibrary effect("room");
     ASSERT_TRUE(effect.bound());
     for (int axis = 0; axis < 3; ++axis) {
-        EXPECT_EQ(effect.channelZeroField<float>(kScale + 4 * axis), 1.0f);
-        EXPECT_EQ(effect.channelZeroField<float>(kAngle + 4 * axis), 0.0f);
+        EXPECT_EQ(effect.channelZero<room::Record>().tail.scale[axis], 1.0f);
+        EXPECT_EQ(effect.channelZero<room::Record>().tail.angle[axis], 0.0f);
     }
     TrackContext track(0);
     track.cd.frameTime = 0.5f;
     track.setEvents({controlChange(0, 102, 0), controlChange(0, 105, 127), controlChange(0, 107, 0)});
     effect.sim(&track.cd);
-    EXPECT_NEAR(effect.channelZeroField<float>(kAngle), 300.0f, 1e-4);
-    EXPECT_EQ(effect.channelZeroField<float>(kScale), 2.0f);
-    EXPECT_EQ(effect.channelZeroField<float>(kScale + 8), 0.0f);
+    EXPECT_NEAR(effect.channelZero<room::Record>().tail.angle[0], 300.0f, 1e-4);
+    EXPECT_EQ(effect.channelZero<room::Record>().tail.scale[0], 2.0f);
+    EXPECT_EQ(effect.channelZero<room::Record>().tail.scale[2], 0.0f);
 
     effect.reset(&track.cd);
     for (int axis = 0; axis < 3; ++axis) {
-        EXPECT_EQ(effect.channelZeroField<float>(kScale + 4 * axis), 1.0f);
-        EXPECT_EQ(effect.channelZeroField<float>(kAngle + 4 * axis), 0.0f);
+        EXPECT_EQ(effect.channelZero<room::Record>().tail.scale[axis], 1.0f);
+        EXPECT_EQ(effect.channelZero<room::Record>().tail.angle[axis], 0.0f);
     }
 }
 

@@ -1,6 +1,6 @@
 // sheets: the roll per call and its 0/360 wrap, the offsets at one texture
 // unit per second with the snap wrap, the distance, the sheets' vertices, and
-// the tail after init and reset (channel 0's record at x86_64 offsets).
+// the tail after init and reset (channel 0's record, read by its fields).
 #include <gtest/gtest.h>
 
 #include "effect_library.h"
@@ -10,10 +10,6 @@ namespace {
 
 using namespace morux_test;
 
-constexpr std::size_t kRoll = 1620 + 4 * 4;
-constexpr std::size_t kDistance = 1620 + 4 * 5;
-constexpr std::size_t kOffsetS = 1620 + 4 * 8;
-constexpr std::size_t kOffsetT = 1620 + 4 * 9;
 
 sheets::Record sheetsWith(int speedX, int speedY, int rotation, int distance)
 {
@@ -99,24 +95,24 @@ TEST(SheetsLibrary, InitAndResetPutTheTailBack)
 {
     EffectLibrary effect("sheets");
     ASSERT_TRUE(effect.bound());
-    EXPECT_EQ(effect.channelZeroField<float>(kRoll), 0.0f);
-    EXPECT_EQ(effect.channelZeroField<float>(kDistance), 1.0f);
-    EXPECT_EQ(effect.channelZeroField<float>(kOffsetS), 0.0f);
-    EXPECT_EQ(effect.channelZeroField<float>(kOffsetT), 0.0f);
+    EXPECT_EQ(effect.channelZero<sheets::Record>().tail.roll, 0.0f);
+    EXPECT_EQ(effect.channelZero<sheets::Record>().tail.distance, 1.0f);
+    EXPECT_EQ(effect.channelZero<sheets::Record>().tail.offsetS, 0.0f);
+    EXPECT_EQ(effect.channelZero<sheets::Record>().tail.offsetT, 0.0f);
 
     TrackContext track(0);
     track.cd.frameTime = 0.1f;
     track.setEvents({controlChange(0, 102, 127), controlChange(0, 103, 127), controlChange(0, 104, 127)});
     effect.sim(&track.cd);
-    EXPECT_NEAR(effect.channelZeroField<float>(kRoll), 10.15873f, 1e-4);
-    EXPECT_NEAR(effect.channelZeroField<float>(kDistance), 4.96063f, 1e-5);
-    EXPECT_NEAR(effect.channelZeroField<float>(kOffsetS), 0.101587f, 1e-5);
+    EXPECT_NEAR(effect.channelZero<sheets::Record>().tail.roll, 10.15873f, 1e-4);
+    EXPECT_NEAR(effect.channelZero<sheets::Record>().tail.distance, 4.96063f, 1e-5);
+    EXPECT_NEAR(effect.channelZero<sheets::Record>().tail.offsetS, 0.101587f, 1e-5);
 
     effect.reset(&track.cd);
-    EXPECT_EQ(effect.channelZeroField<float>(kRoll), 0.0f);
-    EXPECT_EQ(effect.channelZeroField<float>(kDistance), 1.0f);
-    EXPECT_EQ(effect.channelZeroField<float>(kOffsetS), 0.0f);
-    EXPECT_EQ(effect.channelZeroField<float>(kOffsetT), 0.0f);
+    EXPECT_EQ(effect.channelZero<sheets::Record>().tail.roll, 0.0f);
+    EXPECT_EQ(effect.channelZero<sheets::Record>().tail.distance, 1.0f);
+    EXPECT_EQ(effect.channelZero<sheets::Record>().tail.offsetS, 0.0f);
+    EXPECT_EQ(effect.channelZero<sheets::Record>().tail.offsetT, 0.0f);
 }
 
 }  // namespace

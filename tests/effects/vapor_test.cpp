@@ -1,5 +1,5 @@
 // vapor: the flight and the turning of the stack, their wraps, and the tail
-// after init and reset (channel 0's record at x86_64 offsets).
+// after init and reset (channel 0's record, read by its fields).
 #include <gtest/gtest.h>
 
 #include "effect_library.h"
@@ -9,8 +9,6 @@ namespace {
 
 using namespace morux_test;
 
-constexpr std::size_t kSpin = 1620;
-constexpr std::size_t kDepth = 1624;
 
 vapor::Record stackAt(float spin, float depth, int rotation, int speed)
 {
@@ -65,19 +63,19 @@ TEST(VaporLibrary, SimAdvancesChannelZeroAndResetPutsTheStackBack)
 {
     EffectLibrary effect("vapor");
     ASSERT_TRUE(effect.bound());
-    EXPECT_EQ(effect.channelZeroField<float>(kSpin), 0.0f);
-    EXPECT_EQ(effect.channelZeroField<float>(kDepth), 0.0f);
+    EXPECT_EQ(effect.channelZero<vapor::Record>().tail.spin, 0.0f);
+    EXPECT_EQ(effect.channelZero<vapor::Record>().tail.depth, 0.0f);
 
     TrackContext track(0);
     track.cd.frameTime = 0.02f;
     track.setEvents({controlChange(0, 103, 127), controlChange(0, 102, 0)});
     effect.sim(&track.cd);
-    EXPECT_NEAR(effect.channelZeroField<float>(kDepth), 0.302, 5e-4);
-    EXPECT_NEAR(effect.channelZeroField<float>(kSpin), 360.0f - 0.2976f, 1e-3);
+    EXPECT_NEAR(effect.channelZero<vapor::Record>().tail.depth, 0.302, 5e-4);
+    EXPECT_NEAR(effect.channelZero<vapor::Record>().tail.spin, 360.0f - 0.2976f, 1e-3);
 
     effect.reset(&track.cd);
-    EXPECT_EQ(effect.channelZeroField<float>(kSpin), 0.0f);
-    EXPECT_EQ(effect.channelZeroField<float>(kDepth), 0.0f);
+    EXPECT_EQ(effect.channelZero<vapor::Record>().tail.spin, 0.0f);
+    EXPECT_EQ(effect.channelZero<vapor::Record>().tail.depth, 0.0f);
     EXPECT_EQ(effect.getParamVal(0, 0), 63);
     EXPECT_EQ(effect.getParamVal(0, 1), 63);
 }

@@ -27,15 +27,15 @@ void record(char kind, const ChanData *cd)
 
 }  // namespace
 
-EXPORT int init(void *)
+MORU_EXPORT int init(void *)
 {
     ++initCount;
     return 0;
 }
-EXPORT void reset(ChanData *cd) { record('r', cd); }
-EXPORT void finish(ChanData *cd) { record('f', cd); }
-EXPORT void sim(ChanData *cd) { record('s', cd); }
-EXPORT void draw(ChanData *cd)
+MORU_EXPORT void reset(ChanData *cd) { record('r', cd); }
+MORU_EXPORT void finish(ChanData *cd) { record('f', cd); }
+MORU_EXPORT void sim(ChanData *cd) { record('s', cd); }
+MORU_EXPORT void draw(ChanData *cd)
 {
     record('d', cd);
 #ifdef FAKE_EFFECT_DRAWS
@@ -54,15 +54,15 @@ EXPORT void draw(ChanData *cd)
     glEnd();
 #endif
 }
-EXPORT int getNumParams(void) { return 3; }
-EXPORT char *getParamName(int) { return paramName; }
+MORU_EXPORT int getNumParams(void) { return 3; }
+MORU_EXPORT char *getParamName(int) { return paramName; }
 #ifndef FAKE_EFFECT_WITHOUT_GET_PARAM_VAL
-EXPORT unsigned char getParamVal(int chan, int k) { return static_cast<unsigned char>(chan * 16 + k); }
+MORU_EXPORT unsigned char getParamVal(int chan, int k) { return static_cast<unsigned char>(chan * 16 + k); }
 #endif
 
-EXPORT const FakeEffectCall *fakeEffectCalls(int *count)
+MORU_EXPORT const FakeEffectCall *fakeEffectCalls(int *count)
 {
     *count = callCount;
     return calls;
 }
-EXPORT int fakeEffectInits(void) { return initCount; }
+MORU_EXPORT int fakeEffectInits(void) { return initCount; }

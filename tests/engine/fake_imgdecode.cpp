@@ -7,7 +7,7 @@
 
 #include "moruImgDecode.h"
 
-EXPORT unsigned char *IMGDECODELoader(const char *path, int *width, int *height, int *components)
+MORU_EXPORT unsigned char *IMGDECODELoader(const char *path, int *width, int *height, int *components)
 {
     const char *slash = std::strrchr(path, '/');
     const char *name = slash ? slash + 1 : path;

@@ -29,14 +29,14 @@ void paint(PixelFrame *frame, uint8_t green)
 
 }  // namespace
 
-EXPORT int Initialize(int position)
+MORU_EXPORT int Initialize(int position)
 {
     ++sourceLog.initializeCalls;
     sourceLog.initializeArgument = position;
     return 0;
 }
 
-EXPORT int OpenPixelFile(PixelFrame *frame)
+MORU_EXPORT int OpenPixelFile(PixelFrame *frame)
 {
     ++sourceLog.openCalls;
     if (std::strstr(frame->name, "bad")) return 1;
@@ -55,18 +55,18 @@ EXPORT int OpenPixelFile(PixelFrame *frame)
     return 0;
 }
 
-EXPORT void Play(PixelFrame *) { ++sourceLog.playCalls; }
-EXPORT void Pause(PixelFrame *) {}
+MORU_EXPORT void Play(PixelFrame *) { ++sourceLog.playCalls; }
+MORU_EXPORT void Pause(PixelFrame *) {}
 #ifndef FAKE_SOURCE_WITHOUT_REWIND
-EXPORT void Rewind(PixelFrame *) {}
+MORU_EXPORT void Rewind(PixelFrame *) {}
 #endif
-EXPORT void UpdateFrame(PixelFrame *frame)
+MORU_EXPORT void UpdateFrame(PixelFrame *frame)
 {
     ++sourceLog.updateCalls;
     sourceLog.lastFrameTime = frame->frameTime;
     paint(frame, static_cast<uint8_t>(sourceLog.updateCalls));
 }
-EXPORT int ClosePixelFile(PixelFrame *) { return 0; }
-EXPORT void Finalize(PixelFrame *) {}
+MORU_EXPORT int ClosePixelFile(PixelFrame *) { return 0; }
+MORU_EXPORT void Finalize(PixelFrame *) {}
 
-EXPORT const FakeSourceLog *fakeSourceLog(void) { return &sourceLog; }
+MORU_EXPORT const FakeSourceLog *fakeSourceLog(void) { return &sourceLog; }

@@ -3,11 +3,14 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "effect_bank.h"
 #include "feedback_copy.h"
 #include "fixture_folder.h"
 #include "gl_context.h"
 #include "gl_texture.h"
+#include "native_effect_kind.h"
 #include "texture_bank.h"
 #include "texture_slot.h"
 #include "track.h"
@@ -63,6 +66,7 @@ TEST(FeedbackCopyGl, ATrackOnSlotZeroShowsThePreviousFrame)
     morux::EffectBank effects;
     morux::TextureBank textures;
     testing::internal::CaptureStdout();
+    effects.addKind(std::make_unique<morux::NativeEffectKind>());
     effects.scan(folder.root(), {});
     testing::internal::GetCapturedStdout();
     textures.createFeedbackSlot(side);

@@ -75,6 +75,8 @@ TEST_P(PicturePrefetchCases, HandsOutEachFramesOwnPictureInOrder)
             ASSERT_EQ(prefetch.take(i, target), !rejected) << c.names[i];
             EXPECT_EQ(target.slot, 40 + static_cast<int>(i));
             EXPECT_STREQ(target.name, c.names[i].c_str());
+            // Only a picture handed over is marked as read ahead.
+            EXPECT_EQ(target.readAhead, rejected ? 0 : MORU_PIXEL_READ_AHEAD) << c.names[i];
             if (rejected) {
                 EXPECT_EQ(target.pixels, nullptr);
                 continue;

@@ -3,7 +3,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "gl_context.h"
 #include "gl_texture.h"
@@ -163,6 +165,133 @@ TEST(TextureSlot, DrawQuadShowsThePicturesRectangleAndRestoresTheMatrices)
             EXPECT_NEAR(p.g, y, 1) << x << "," << y;
             EXPECT_NEAR(p.b, 200, 1);
         }
+}
+
+// A pixel source's picture that does not cover its power-of-two texture: the
+// texels outside its rectangle show it mirrored at its edges, for a still
+// picture once and for a moving one at every refresh; a picture that covers
+// its texture is uploaded byte for byte as before.
+struct PaddingCase {
+    const char *what;
+    int width, height, textureWidth, textureHeight;
+    bool textureSizedBuffer;  // the buffer has the texture's size (as imagefeed's)
+    bool dynamic;             // a movie: rows top first, refreshed
+};
+
+class PaddedFrame : public testing::TestWithParam<PaddingCase> {
+protected:
+    void SetUp() override { morux_test::ensureGlWindow(); }
+
+    // Picture pixel (x, y) of the given shade: (x, y, shade, 200 + x).
+    void paint(int shade)
+    {
+        const PaddingCase &c = GetParam();
+        const int rowPixels = c.textureSizedBuffer ? c.textureWidth : c.width;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                uint8_t *p = &buffer_[static_cast<size_t>((y * rowPixels + x) * 4)];
+                p[0] = static_cast<uint8_t>(x);
+                p[1] = static_cast<uint8_t>(y);
+                p[2] = static_cast<uint8_t>(shade);
+                p[3] = static_cast<uint8_t>(200 + x);
+            }
+    }
+
+    PixelFrame describe()
+    {
+        const PaddingCase &c = GetParam();
+        buffer_.assign(static_cast<size_t>(c.textureWidth * c.textureHeight * 4), 0);
+        PixelFrame frame{};
+        std::snprintf(frame.name, sizeof frame.name, "picture");
+        frame.dynamic = c.dynamic ? 1 : 0;
+        frame.pixels = buffer_.data();
+        frame.textureWidth = c.textureWidth;
+        frame.textureHeight = c.textureHeight;
+        frame.components = 4;
+        frame.imageWidth = c.textureSizedBuffer ? c.textureWidth : c.width;
+        frame.imageHeight = c.textureSizedBuffer ? c.textureHeight : c.height;
+        const float s = static_cast<float>(c.width) / c.textureWidth;
+        const float t = static_cast<float>(c.height) / c.textureHeight;
+        frame.smin = 0.0f;
+        frame.smax = s;
+        frame.tmin = c.dynamic ? t : 0.0f;
+        frame.tmax = c.dynamic ? 0.0f : t;
+        return frame;
+    }
+
+    // Every texel is the picture's pixel at the texel's place reflected at
+    // the picture's far edges.
+    void expectMirroredPicture(const TextureSlot &slot, int shade)
+    {
+        const PaddingCase &c = GetParam();
+        const auto texels = readTexture(slot.texture(), c.textureWidth, c.textureHeight);
+        int wrong = 0;
+        for (int y = 0; y < c.textureHeight; ++y)
+            for (int x = 0; x < c.textureWidth; ++x) {
+                const int px = x < c.width ? x : 2 * c.width - 1 - x;
+                const int py = y < c.height ? y : 2 * c.height - 1 - y;
+                const uint8_t *t = texelAt(texels, c.textureWidth, x, y);
+                const bool right = t[0] == px && t[1] == py && t[2] == shade && t[3] == 200 + px;
+                if (!right && wrong++ < 5) ADD_FAILURE() << "texel " << x << "," << y;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+
+    std::vector<uint8_t> buffer_;
+};
+
+TEST_P(PaddedFrame, PaddingShowsThePictureMirrored)
+{
+    const PaddingCase &c = GetParam();
+    PixelFrame frame = describe();
+    paint(7);
+    TextureSlot slot;
+    slot.attachFrame(&frame);
+    if (c.dynamic) {
+        slot.markDirty();
+        slot.refresh();
+    }
+    expectMirroredPicture(slot, 7);
+    if (!c.dynamic) return;
+    // The next picture of the movie: its padding follows it.
+    paint(99);
+    slot.markDirty();
+    slot.refresh();
+    expectMirroredPicture(slot, 99);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, PaddedFrame,
+    testing::Values(PaddingCase{"StillInATextureSizedBuffer", 5, 3, 8, 4, true, false},
+                    PaddingCase{"StillInItsOwnSizeBuffer", 5, 3, 8, 4, false, false},
+                    PaddingCase{"SmallStill17x9", 17, 9, 32, 16, true, false},
+                    PaddingCase{"OneColumnStill", 1, 3, 1, 4, true, false},
+                    PaddingCase{"MovieTopDown", 5, 3, 8, 4, false, true},
+                    PaddingCase{"WideMovie", 40, 9, 64, 16, false, true}),
+    [](const testing::TestParamInfo<PaddingCase> &param) { return std::string(param.param.what); });
+
+TEST(PaddedFrame, APictureThatCoversItsTextureIsUploadedAsItIs)
+{
+    morux_test::ensureGlWindow();
+    for (const bool dynamic : {false, true}) {
+        std::vector<uint8_t> buffer(8 * 4 * 4);
+        for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<uint8_t>(i * 7 + 3);
+        PixelFrame frame{};
+        frame.dynamic = dynamic ? 1 : 0;
+        frame.pixels = buffer.data();
+        frame.textureWidth = frame.imageWidth = 8;
+        frame.textureHeight = frame.imageHeight = 4;
+        frame.components = 4;
+        frame.smax = 1.0f;
+        frame.tmin = dynamic ? 1.0f : 0.0f;
+        frame.tmax = dynamic ? 0.0f : 1.0f;
+        TextureSlot slot;
+        slot.attachFrame(&frame);
+        slot.markDirty();
+        slot.refresh();
+        EXPECT_EQ(readTexture(slot.texture(), 8, 4), buffer) << (dynamic ? "movie" : "still");
+    }
 }
 
 }  // namespace

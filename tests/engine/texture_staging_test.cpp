@@ -66,4 +66,50 @@ TEST(InternalFormat, ChannelCountsOutsideOneToFourBecomeFour)
     for (const auto &c : counts) EXPECT_EQ(morux::internalFormatFor(c[0]), c[1]) << c[0];
 }
 
+struct MirrorCase {
+    int begin, end, size;
+    std::vector<int> texels;
+};
+
+TEST(MirroredTexels, InsideThePictureItselfOutsideReflectedBackIntoIt)
+{
+    const MirrorCase cases[] = {
+        {0, 5, 8, {0, 1, 2, 3, 4, 4, 3, 2}},
+        {0, 1, 2, {0, 0}},
+        {0, 3, 3, {0, 1, 2}},
+        // A picture not at the origin is reflected on both sides, period by period.
+        {2, 4, 10, {3, 2, 2, 3, 3, 2, 2, 3, 3, 2}},
+        {0, 0, 3, {0, 0, 0}},
+    };
+    for (const MirrorCase &c : cases)
+        EXPECT_EQ(morux::mirroredTexels(c.begin, c.end, c.size), c.texels) << c.begin << ".." << c.end;
+}
+
+struct TexelsCase {
+    const char *what;
+    int textureWidth, textureHeight, imageWidth, imageHeight;
+    float smin, tmin, smax, tmax;
+    morux::PictureTexels expected;
+};
+
+TEST(PictureTexels, TheRectangleInTexelsClippedToTheBuffer)
+{
+    const TexelsCase cases[] = {
+        {"texture-sized buffer", 128, 64, 128, 64, 0.0f, 0.0f, 0.78125f, 0.9375f, {0, 0, 100, 60}},
+        {"top-down movie", 2048, 1024, 1280, 720, 0.0f, 0.703125f, 0.625f, 0.0f, {0, 0, 1280, 720}},
+        {"power of two", 256, 128, 256, 128, 0.0f, 0.0f, 1.0f, 1.0f, {0, 0, 256, 128}},
+        {"rectangle beyond the buffer", 8, 4, 5, 3, 0.0f, 0.0f, 1.0f, 1.0f, {0, 0, 5, 3}},
+        {"no picture", 1, 1, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, {0, 0, 0, 0}},
+    };
+    for (const TexelsCase &c : cases) {
+        const morux::PictureTexels t = morux::pictureTexels(c.textureWidth, c.textureHeight, c.imageWidth,
+                                                            c.imageHeight, c.smin, c.tmin, c.smax, c.tmax);
+        EXPECT_EQ(std::vector<int>({t.x0, t.y0, t.x1, t.y1}),
+                  std::vector<int>({c.expected.x0, c.expected.y0, c.expected.x1, c.expected.y1}))
+            << c.what;
+    }
+    EXPECT_TRUE(morux::pictureTexels(4, 4, 4, 4, 0, 1, 1, 0).covers(4, 4));
+    EXPECT_TRUE(morux::pictureTexels(1, 1, 0, 0, 0, 0, 0, 0).empty());
+}
+
 }  // namespace

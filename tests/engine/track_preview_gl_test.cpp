@@ -2,6 +2,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "dynamic_library.h"
@@ -9,6 +10,7 @@
 #include "fake_effect_log.h"
 #include "fixture_folder.h"
 #include "gl_context.h"
+#include "native_effect_kind.h"
 #include "texture_bank.h"
 #include "track.h"
 
@@ -24,6 +26,7 @@ protected:
         morux_test::ensureGlWindow(256, 256);
         folder_.addModule(FAKE_EFFECT_PATH, "effect_bank000/subbank00/rec.so");
         testing::internal::CaptureStdout();
+        effects_.addKind(std::make_unique<morux::NativeEffectKind>());
         effects_.scan(folder_.root(), {});
         textures_.slot(3).loadImage("pic.rgb", "2x2x4.rgb", FAKE_IMGDECODE_PATH);
         testing::internal::GetCapturedStdout();

@@ -98,8 +98,8 @@ TEST_F(ControlPanelTest, PadEdgesGiveTheEndsOfTheRange)
     // Parameter 4 follows the horizontal position; 7, of the pair (6, 7), the vertical one.
     arm(4);
     arm(7);
-    panel_->mouse(0, kRelease, 768, 256);
-    panel_->mouse(0, kPress, 512, 512);
+    pressPad(768, 256);
+    pressPad(512, 512);
     EXPECT_EQ(sent(), (std::vector<Message>{{0, 106, 127}, {0, 109, 0}, {0, 106, 0}, {0, 109, 127}}));
 }
 
@@ -143,21 +143,23 @@ TEST_F(ControlPanelTest, ResetButtonResetsTheSelectedTrackOnPressAndRelease)
     EXPECT_TRUE(sent().empty());
 }
 
-TEST_F(ControlPanelTest, EveryDragInsideThePanelResendsTheArmedParameters)
+TEST_F(ControlPanelTest, APadDragIsHeldAtThePadsEdgesUntilTheReleaseAndOtherDragsSendNothing)
 {
     select(2);
     arm(0);
-    pressPad(576, 300);
-    panel_->mouse(0, kRelease, 576, 300);
+    arm(1);
+    pressPad(576, 300);                       // a quarter across, 44 / 256 up
+    panel_->motion(2000, 100);                // beyond the right and the bottom edge
+    panel_->motion(100, 900);                 // beyond the left and the top edge
+    panel_->mouse(0, kRelease, 900, 5000);    // released far outside the panel
+    panel_->motion(600, 300);                 // no button held on the pad any more
     const PixelRect param = paramRect(9);
     panel_->mouse(0, kPress, param.x + 4, param.y + 4);
-    panel_->motion(100, 100);
-    panel_->motion(200, 100);
-    panel_->motion(2000, 100);
-    // The press armed parameter 9, which follows the pad's last vertical position (44 / 256).
+    panel_->motion(576, 300);                 // a drag from a button across the pad
+    panel_->mouse(0, kRelease, 576, 300);
     EXPECT_TRUE(panel_->paramButton(9).isOn());
-    EXPECT_EQ(sent(), (std::vector<Message>{{2, 102, 31}, {2, 102, 31}, {2, 102, 31}, {2, 111, 21}, {2, 102, 31},
-                                            {2, 111, 21}}));
+    EXPECT_EQ(sent(), (std::vector<Message>{{2, 102, 31}, {2, 103, 21}, {2, 102, 127}, {2, 103, 0}, {2, 102, 0},
+                                            {2, 103, 127}, {2, 102, 127}, {2, 103, 127}}));
 }
 
 TEST_F(ControlPanelTest, ArmedStateSurvivesAChangeOfTrack)

@@ -143,6 +143,22 @@ TEST_F(ControlSurfaceTest, SelectAndImageControlAreEchoedButNotBuilt)
     }
 }
 
+TEST_F(ControlSurfaceTest, ADerivedLayoutScalesThePanelsOfTheNearestSizeToTheScreen)
+{
+    // A 1024x768 placement carried to an 800x600 screen, echoed as placed.
+    write("gui1024x768.lay", kAllPanels);
+    ControlSurface small{0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr, nullptr};
+    small.deriveFrom(1024, 768);
+    ::testing::internal::CaptureStdout();
+    small.load(folder_, "unused", fakeBuilders());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "TRACKVIEW 0 78 468 312\n"
+                                                         "CONTROL 390 78 235 234\n"
+                                                         "SWITCHER 0 0 312 78\n"
+                                                         "BPMCONTROL 625 0 78 78\n"
+                                                         "TERMINAL 703 0 78 78\n");
+    EXPECT_EQ(small.panel(PanelKind::Control)->rect(), (PixelRect{390, 78, 235, 234}));
+}
+
 TEST_F(ControlSurfaceTest, PanelMissingFromThePlacementIsAbsent)
 {
     loaded("TRACKVIEW 0 100 600 400\nTERMINAL 900 0 100 100\n");

@@ -19,22 +19,22 @@ int resetCount = 0;
 
 }  // namespace
 
-EXPORT int init(void *) { return 0; }
-EXPORT void reset(ChanData *cd)
+MORU_EXPORT int init(void *) { return 0; }
+MORU_EXPORT void reset(ChanData *cd)
 {
     if (resetCount < 64) resetChannels[resetCount++] = cd ? cd->ChanId : -1;
 }
-EXPORT void finish(ChanData *) {}
-EXPORT void sim(ChanData *) {}
-EXPORT void draw(ChanData *cd)
+MORU_EXPORT void finish(ChanData *) {}
+MORU_EXPORT void sim(ChanData *) {}
+MORU_EXPORT void draw(ChanData *cd)
 {
     glDisable(GL_TEXTURE_2D);
     glColor4f(1.0f, 1.0f, 1.0f, cd->mixVolume);
     glRectf(0.0f, 0.0f, 1.0f, 1.0f);
     glEnable(GL_TEXTURE_2D);
 }
-EXPORT int getNumParams(void) { return paramCount; }
-EXPORT char *getParamName(int k)
+MORU_EXPORT int getNumParams(void) { return paramCount; }
+MORU_EXPORT char *getParamName(int k)
 {
     if (k == hiddenParam)
         std::snprintf(names[k], sizeof names[k], "*hidden");
@@ -42,15 +42,15 @@ EXPORT char *getParamName(int k)
         std::snprintf(names[k], sizeof names[k], "param%d", k);
     return names[k];
 }
-EXPORT unsigned char getParamVal(int chan, int k) { return static_cast<unsigned char>(chan * 16 + k); }
+MORU_EXPORT unsigned char getParamVal(int chan, int k) { return static_cast<unsigned char>(chan * 16 + k); }
 
-EXPORT void fakeConfigure(int count, int hidden)
+MORU_EXPORT void fakeConfigure(int count, int hidden)
 {
     paramCount = count;
     hiddenParam = hidden;
     resetCount = 0;
 }
-EXPORT const int *fakeResets(int *count)
+MORU_EXPORT const int *fakeResets(int *count)
 {
     *count = resetCount;
     return resetChannels;

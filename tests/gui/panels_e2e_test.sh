@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The staged program under Xvfb with a fixture resource folder, played with
-# simulated mouse input: track 2's volume slider dragged from left to right,
-# texture button 2 dropped on track 5's preview, the crossfader pressed. The
-# MIDI record shows controller 7 on channel 2 rising to 127, controller 53 on
+# simulated mouse input: track 2's volume slider dragged from left to right
+# and on across the next track's sliders, texture button 2 dropped on track
+# 5's preview, the crossfader pressed. The MIDI record shows controller 7 on
+# channel 2 rising to 127 and nothing else of the sliders, controller 53 on
 # channel 5 with slot 1, and controller 8 on all sixteen channels.
 #   panels_e2e_test.sh WITH_XVFB STAGE_DIR MAKE_FIXTURE
 set -u
@@ -24,6 +25,14 @@ if [ "${1:-}" = --inside ]; then
   for step in 1 2 3 4 5 6 7 8; do
     sleep 0.1
     xdotool mousemove $((vx + vw * step / 8)) "$y"
+  done
+  # On past the end, across track 4's volume and up onto its side slider:
+  # the drag stays track 3's, held at 127.
+  read -r ox oy ow oh < <(rect TR_VOL_4)
+  read -r sx sy sw sh < <(rect TR_PAN_4)
+  for point in "$((ox + ow / 2)) $(centre_y "$oy" "$oh")" "$((sx + sw / 2)) $(centre_y "$sy" "$sh")"; do
+    sleep 0.1
+    xdotool mousemove $point
   done
   sleep 0.1
   xdotool mouseup 1
@@ -67,6 +76,7 @@ echo "$volumes" | awk 'NR > 1 && $1 < last { bad = 1 } { last = $1 } END { exit 
   fail "controller 7 values do not rise: $(echo $volumes)"
 [ "$(echo "$volumes" | tail -1)" = 127 ] || fail "controller 7 ends at $(echo "$volumes" | tail -1), not 127"
 grep -Eq ' b[0-9a-f] 7 ' <(grep -v ' b2 7 ' "$record") && fail "controller 7 on another channel"
+grep -Eq ' b[0-9a-f] 10 ' "$record" && fail "the drag moved a side slider"
 [ "$(awk '$3 == 53 { print $2, $4 }' "$record")" = "b5 1" ] || fail "texture drop: $(grep ' 53 ' "$record")"
 [ "$(awk '$3 == 8 && $4 == 127 { print $2 }' "$record" | head -16 | tr '\n' ' ')" = \
   "b0 b1 b2 b3 b4 b5 b6 b7 b8 b9 ba bb bc bd be bf " ] || fail "crossfade: $(grep -c ' 8 127$' "$record") messages"

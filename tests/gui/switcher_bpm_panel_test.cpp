@@ -67,15 +67,20 @@ TEST_F(SwitcherTest, PressAtTheRightEdgeSendsSixteenMessagesInChannelOrder)
     EXPECT_EQ(panel_->crossfade(), 127);
 }
 
-TEST_F(SwitcherTest, EveryDragEventOnTheSliderSendsSixteen)
+TEST_F(SwitcherTest, EveryDragEventOfTheCrossfaderSendsSixteenHeldAtItsEnds)
 {
+    // From the press to the release the drag drives the crossfader wherever
+    // the pointer goes: off the slider, off the panel, past either end.
     const int y = kSlider.y + 10;
     panel_->mouse(0, kPress, kSlider.x, y);
     panel_->motion(kSlider.x + 128, y);
     panel_->motion(kSlider.x + 64, 500);
-    panel_->mouse(0, kRelease, kSlider.x + 64, y);
+    panel_->motion(kSlider.x + kSlider.width + 300, y);
+    panel_->motion(kSlider.x - 300, -40);
+    panel_->mouse(0, kRelease, kSlider.x + 64, 2000);
+    panel_->motion(kSlider.x + 128, y);
     std::vector<Message> expected = crossfadeOnEveryChannel(0);
-    for (int value : {63, 31}) {
+    for (int value : {63, 31, 127, 0, 31}) {
         const std::vector<Message> more = crossfadeOnEveryChannel(value);
         expected.insert(expected.end(), more.begin(), more.end());
     }
@@ -120,7 +125,8 @@ TEST_F(SwitcherTest, ClicksInThePreviewsDoNothing)
 
 TEST_F(SwitcherTest, AtMost64SliderEventsFitBetweenTwoFrames)
 {
-    for (int i = 0; i < 70; ++i) panel_->motion(kSlider.x + i, kSlider.y);
+    panel_->mouse(0, kPress, kSlider.x, kSlider.y);
+    for (int i = 1; i < 70; ++i) panel_->motion(kSlider.x + i, kSlider.y);
     EXPECT_EQ(panel_->outgoing().count(), 1024);
     EXPECT_EQ(sent().back(), (Message{15, 8, (63 * 127) / 256}));
 }

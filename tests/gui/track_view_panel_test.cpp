@@ -198,6 +198,25 @@ TEST_F(TrackViewTest, VolumeSliderFromLeftToRightSendsRisingValuesEndingAt127)
     }
 }
 
+TEST_F(TrackViewTest, AVolumeDragBelongsToItsTrackAndIsHeldAtTheEnds)
+{
+    // Track 5's volume dragged right past its end, then left across track
+    // 4's volume and up across track 5's side, released off the panel.
+    const PixelRect r = volumeRect(5);
+    press(centre(r));
+    panel_->motion(r.x + r.width + 40, r.y + 8);
+    const Point otherVolume = centre(volumeRect(4)), side = centre(sideRect(5));
+    panel_->motion(otherVolume.x, otherVolume.y);
+    panel_->motion(side.x, side.y);
+    panel_->motion(-100, side.y);
+    release({-100, 3000});
+    panel_->motion(otherVolume.x, otherVolume.y);  // after the release nothing follows
+    EXPECT_EQ(sent(), (std::vector<Message>{{5, 7, 63}, {5, 7, 127}, {5, 7, 0}, {5, 7, 63}, {5, 7, 0}, {5, 7, 0}}));
+    EXPECT_EQ(panel_->volumeSlider(4).value(), 0);
+    EXPECT_EQ(panel_->sideSlider(5).value(), 0);
+    EXPECT_EQ(panel_->volumeSlider(5).value(), 0);
+}
+
 TEST_F(TrackViewTest, IncomingControllersMoveTheSlidersOfTheirChannel)
 {
     const int32_t frame[] = {moruPackMidi(0xB0, 7, 90), moruPackMidi(0xB5, 10, 33), moruPackMidi(0x90, 7, 11),

@@ -103,7 +103,7 @@ TEST(Button, AbsentButtonIsNeverHit)
     EXPECT_FLOAT_EQ(absent.pointerFraction().x, 0.0f);
 }
 
-TEST(Slider, ValueFollowsThePointerAcrossItsWidth)
+TEST(Slider, ValueFollowsThePressAcrossItsWidth)
 {
     Slider slider(PixelRect{100, 10, 200, 20}, nullptr);
     const struct {
@@ -111,15 +111,32 @@ TEST(Slider, ValueFollowsThePointerAcrossItsWidth)
         int value;
     } presses[] = {{100, 0}, {300, 127}, {200, 63}, {99, 63}, {301, 63}};
     for (const auto &p : presses) {
-        slider.mouse(0, kPressed, p.x, 20);
+        EXPECT_EQ(slider.mouse(0, kPressed, p.x, 20), p.x >= 100 && p.x <= 300) << p.x;
         EXPECT_EQ(slider.value(), p.value) << p.x;
     }
-    slider.motion(250, 30);
-    EXPECT_EQ(slider.value(), 95);
-    slider.motion(250, 31);
-    EXPECT_EQ(slider.value(), 95);
-    slider.mouse(0, kReleased, 100, 10);
-    EXPECT_EQ(slider.value(), 0);
+    // The last press missed: dragging over the slider and releasing on it do nothing.
+    EXPECT_FALSE(slider.motion(250, 20));
+    EXPECT_FALSE(slider.mouse(0, kReleased, 250, 20));
+    EXPECT_EQ(slider.value(), 63);
+}
+
+TEST(Slider, DragBelongsToThePressedSliderAndIsHeldAtItsEnds)
+{
+    Slider slider(PixelRect{100, 10, 200, 20}, nullptr);
+    ASSERT_TRUE(slider.mouse(0, kPressed, 200, 20));
+    const struct {
+        int x, y, value;
+    } drags[] = {{250, 31, 95}, {250, 500, 95}, {299, 20, 126}, {420, 20, 127}, {99, 20, 0}, {-50, -9, 0}, {150, 0, 31}};
+    for (const auto &d : drags) {
+        EXPECT_TRUE(slider.motion(d.x, d.y));
+        EXPECT_EQ(slider.value(), d.value) << d.x << "," << d.y;
+    }
+    // The release ends the drag wherever it is, with the value there.
+    EXPECT_TRUE(slider.mouse(0, kReleased, 900, 900));
+    EXPECT_EQ(slider.value(), 127);
+    EXPECT_FALSE(slider.held());
+    EXPECT_FALSE(slider.motion(200, 20));
+    EXPECT_EQ(slider.value(), 127);
 }
 
 TEST(Slider, ZeroWidthIgnoresThePointer)

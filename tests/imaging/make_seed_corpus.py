@@ -35,7 +35,9 @@ SEEDS = {
     "rle_runs_past_width.rgb": run_length(2, 2, 1, [bytes([0x7F, 5, 0]), bytes([0xFF, 1, 2, 3])]),
     "rle_bad_offsets.rgb": header(1, 2, 1, 1) + struct.pack(">II", 0xFFFFFF00, 0xFFFFFFFF),
     "rle_tables_cut.rgb": header(1, 4, 4, 3) + bytes([0, 0, 2]),
-    "two_bytes_per_channel.rgb": header(0, 1, 1, 1, bpc=2) + bytes([0, 9]),
+    "two_bytes_per_channel.rgb": header(0, 1, 1, 1, bpc=2) + bytes([9, 0]),
+    "two_bytes_rle_row.rgb": (header(1, 3, 1, 1, bpc=2) + struct.pack(">II", 520, 10)
+                              + bytes([0, 0x82, 4, 0, 5, 0, 0, 0x01, 6, 0])),
     "absurd_size.rgb": header(0, 65535, 65535, 4) + bytes(88),
     "bad_magic.rgb": header(0, 1, 1, 1, magic=0x1234) + bytes([1]),
     "short_header.rgb": header(0, 1, 1, 1)[:7],

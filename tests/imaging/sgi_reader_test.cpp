@@ -136,8 +136,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"empty", {}, SgiError::Malformed, false, "too short"},
         RefusedCase{"half header", {0x01, 0xDA, 0, 1, 0, 3}, SgiError::Malformed, false, "too short"},
         RefusedCase{"magic", concat(sgiHeader(0, 1, 1, 1, 1, 475), {0}), SgiError::Malformed, true, "magic 475"},
-        RefusedCase{"two bytes a channel", concat(sgiHeader(0, 1, 1, 1, 2), {0, 9}), SgiError::Malformed, true,
-                    "two bytes per channel"},
         RefusedCase{"no width", sgiHeader(0, 0, 5, 1), SgiError::Malformed, true, "no pixels"},
         RefusedCase{"no height", sgiHeader(1, 5, 0, 1), SgiError::Malformed, true, "no pixels"},
         RefusedCase{"absurd size", absurdPicture(), SgiError::PixelsTooLarge, true, "too large"},
@@ -154,11 +152,13 @@ TEST(SgiReader, AbsurdSizeStillReportsTheHeader)
 }
 
 // Damaged files the reader still decodes, clipping to what the file holds
-// and to the row width; bytes the file lacks read as 0.
+// and to the row width; bytes the file lacks read as 0, and the rows that a
+// file cut short lacks are counted.
 struct ClippedCase {
     const char *what;
     Bytes file;
     Bytes grey;  // channel 0 of every pixel, bottom row first
+    std::size_t missingRows;
 };
 
 class SgiClipped : public testing::TestWithParam<ClippedCase> {};
@@ -172,12 +172,19 @@ TEST_P(SgiClipped, DecodesWhatTheFileHolds)
     ASSERT_EQ(pixels.size(), c.grey.size() * 4);
     for (std::size_t i = 0; i < c.grey.size(); ++i)
         EXPECT_EQ(pixels[4 * i], c.grey[i]) << "pixel " << i;
+    EXPECT_EQ(r.missingRows, c.missingRows);
 }
 
 Bytes truncatedTables()
 {
     Bytes file = runLengthFile(2, {{0x02, 8, 0}, {0x02, 9, 0}});
     file.resize(512 + 6);
+    return file;
+}
+
+Bytes cut(Bytes file, std::size_t dropped)
+{
+    file.resize(file.size() - dropped);
     return file;
 }
 
@@ -192,17 +199,29 @@ Bytes startBeyondFile()
 INSTANTIATE_TEST_SUITE_P(
     BadInput, SgiClipped,
     testing::Values(
-        ClippedCase{"repeat past width", runLengthFile(3, {{0x05, 7, 0x00}, {0x83, 1, 2, 3, 0}}), {7, 7, 7, 1, 2, 3}},
-        ClippedCase{"literal past width", runLengthFile(3, {{0x85, 1, 2, 3, 4, 5, 0}, {0x03, 6, 0}}), {1, 2, 3, 6, 6, 6}},
-        ClippedCase{"literal past stored length", runLengthFile(4, {{0x84, 1, 2}}), {1, 2, 0, 0}},
-        ClippedCase{"repeat without its byte", runLengthFile(2, {{0x02}}), {0, 0}},
-        ClippedCase{"no end marker", runLengthFile(2, {{0x01, 4}, {0x01, 5}}), {4, 0, 5, 0}},
-        ClippedCase{"length beyond the row buffer", runLengthFile(2, {{0x02, 3, 0}}, {0xFFFFFFFFu}), {3, 3}},
-        ClippedCase{"length beyond the file", runLengthFile(2, {{0x82, 1}}, {4096}), {1, 0}},
-        ClippedCase{"start beyond the file", startBeyondFile(), {0, 0}},
-        ClippedCase{"tables cut short", truncatedTables(), {0, 0, 0, 0}},
-        ClippedCase{"short verbatim", concat(sgiHeader(0, 2, 2, 1), {1, 2, 3}), {1, 2, 3, 0}},
-        ClippedCase{"verbatim without data", sgiHeader(0, 2, 1, 1), {0, 0}}),
+        ClippedCase{"repeat past width", runLengthFile(3, {{0x05, 7, 0x00}, {0x83, 1, 2, 3, 0}}), {7, 7, 7, 1, 2, 3}, 0},
+        ClippedCase{"literal past width", runLengthFile(3, {{0x85, 1, 2, 3, 4, 5, 0}, {0x03, 6, 0}}), {1, 2, 3, 6, 6, 6},
+                    0},
+        ClippedCase{"literal past stored length", runLengthFile(4, {{0x84, 1, 2}}), {1, 2, 0, 0}, 0},
+        ClippedCase{"repeat without its byte", runLengthFile(2, {{0x02}}), {0, 0}, 0},
+        ClippedCase{"no end marker", runLengthFile(2, {{0x01, 4}, {0x01, 5}}), {4, 0, 5, 0}, 0},
+        ClippedCase{"length beyond the row buffer", runLengthFile(2, {{0x02, 3, 0}}, {0xFFFFFFFFu}), {3, 3}, 0},
+        ClippedCase{"length beyond the file", runLengthFile(2, {{0x82, 1}}, {4096}), {1, 0}, 1},
+        ClippedCase{"start beyond the file", startBeyondFile(), {0, 0}, 1},
+        ClippedCase{"tables cut short", truncatedTables(), {0, 0, 0, 0}, 2},
+        ClippedCase{"short verbatim", concat(sgiHeader(0, 2, 2, 1), {1, 2, 3}), {1, 2, 3, 0}, 1},
+        ClippedCase{"verbatim without data", sgiHeader(0, 2, 1, 1), {0, 0}, 1},
+        ClippedCase{"whole verbatim", concat(sgiHeader(0, 2, 3, 1), {1, 2, 3, 4, 5, 6}), {1, 2, 3, 4, 5, 6}, 0},
+        ClippedCase{"verbatim cut in the second row", concat(sgiHeader(0, 2, 3, 1), {1, 2, 3}), {1, 2, 3, 0, 0, 0}, 2},
+        // Three channels: the third row of the last channel is cut.
+        ClippedCase{"verbatim rgb cut in the last channel",
+                    cut(concat(sgiHeader(0, 1, 3, 3), {1, 2, 3, 4, 5, 6, 7, 8, 9}), 1), {1, 2, 3}, 1},
+        ClippedCase{"run length cut in the last row",
+                    cut(runLengthFile(2, {{0x02, 7, 0}, {0x02, 8, 0}, {0x82, 5, 6, 0}}), 2), {7, 7, 8, 8, 5, 0}, 1},
+        ClippedCase{"run length whole row before the cut", cut(runLengthFile(2, {{0x02, 7, 0}, {0x02, 8, 0}}), 1),
+                    {7, 7, 8, 8}, 0},
+        ClippedCase{"run length tables cut", cut(runLengthFile(1, {{0x01, 7, 0}, {0x01, 8, 0}}), 14), {0, 0}, 2},
+        ClippedCase{"two bytes verbatim cut", concat(sgiHeader(0, 2, 2, 1, 2), {1, 0, 2, 0, 3}), {1, 2, 3, 0}, 1}),
     morux_test::caseName<ClippedCase>);
 
 // Pictures of 2 MB of pixels and more get a buffer of their own kind (aligned
@@ -269,14 +288,117 @@ TEST(SgiLoadOrExit, AnswersTheBufferAndTheStoredSize)
 TEST(SgiLoadOrExit, RefusedPictureAnswersNullAfterReportingTheHeader)
 {
     const morux_test::TempDir dir;
-    const std::string path = dir.write("wide.rgb", concat(sgiHeader(0, 3, 1, 1, 2), {0, 1, 0, 2, 0, 3}));
+    const std::string path = dir.write("wide.rgb", concat(sgiHeader(0, 3, 1, 1, 1, 475), {1, 2, 3}));
     int width = 0, height = 0, components = 0;
     testing::internal::CaptureStderr();
     EXPECT_EQ(morux::loadSgiOrExit(path.c_str(), &width, &height, &components), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), path + ": two bytes per channel are not supported\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), path + ": not an SGI RGB file (magic 475)\n");
     EXPECT_EQ(width, 3);
     EXPECT_EQ(height, 1);
     EXPECT_EQ(components, 1);
+}
+
+// Two bytes a channel (big-endian): the high byte of each value is read, as
+// one byte a channel would be; counts of run-length rows are two bytes too.
+struct WideCase {
+    const char *what;
+    Bytes file;
+    Bytes pixels;
+};
+
+class SgiTwoBytesPerChannel : public testing::TestWithParam<WideCase> {};
+
+TEST_P(SgiTwoBytesPerChannel, ReadsTheHighByteOfEachValue)
+{
+    const SgiDecodeResult r = decode(GetParam().file);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(pixelsOf(r), GetParam().pixels);
+    EXPECT_EQ(r.missingRows, 0u);
+}
+
+Bytes wideRunLengthFile()
+{
+    // One channel, 5 x 1: a literal run of 3 values, a repeat run of 2, the end.
+    Bytes file = sgiHeader(1, 5, 1, 1, 2);
+    const Bytes row = {0x00, 0x83, 1, 0xF1, 2, 0xF2, 3, 0xF3, 0x00, 0x02, 9, 0xF9, 0x00, 0x00};
+    morux_test::appendBigEndian32(file, 520);
+    morux_test::appendBigEndian32(file, static_cast<std::uint32_t>(row.size()));
+    file.insert(file.end(), row.begin(), row.end());
+    return file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SgiTwoBytesPerChannel,
+    testing::Values(WideCase{"verbatim rgb",
+                             concat(sgiHeader(0, 2, 1, 3, 2), {10, 0xFF, 20, 0x01, 30, 0x80, 40, 0, 50, 7, 60, 8}),
+                             {10, 30, 50, 255, 20, 40, 60, 255}},
+                    WideCase{"verbatim grey two rows", concat(sgiHeader(0, 1, 2, 1, 2), {5, 0x99, 6, 0x11}),
+                             {5, 5, 5, 255, 6, 6, 6, 255}},
+                    WideCase{"run length", wideRunLengthFile(),
+                             {1, 1, 1, 255, 2, 2, 2, 255, 3, 3, 3, 255, 9, 9, 9, 255, 9, 9, 9, 255}}),
+    morux_test::caseName<WideCase>);
+
+// The public tools' 16-bit SGI files (ImageMagick -depth 16 writes them
+// verbatim, FFmpeg's encoder run-length or verbatim) read as the same
+// picture's 8-bit file: the tools store each 8-bit value v as v * 257.
+TEST(SgiReader, SixteenBitFilesOfThePublicToolsReadAsTheirEightBitPicture)
+{
+    if (std::system("command -v convert >/dev/null 2>&1 && command -v ffmpeg >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ImageMagick's convert or ffmpeg is not installed";
+    const morux_test::TempDir dir;
+    const std::string eight = dir.file("eight.rgb");
+    ASSERT_EQ(std::system(("convert -size 17x9 -define gradient:direction=east gradient:red-blue -alpha set "
+                           "-channel A -fx 'j/8' +channel -depth 8 -compress RLE sgi:" + eight)
+                              .c_str()),
+              0);
+    const SgiDecodeResult reference = morux::decodeSgiFile(eight);
+    ASSERT_TRUE(reference.ok()) << reference.message;
+    // FFmpeg is given the picture as raw 16-bit RGBA (rows top first), so
+    // that it encodes the values without converting them.
+    const Bytes eightBit = pixelsOf(reference);
+    Bytes wide;
+    for (int y = reference.image.height - 1; y >= 0; --y)
+        for (int i = 0; i < reference.image.width * 4; ++i) {
+            const unsigned char v = eightBit[static_cast<std::size_t>(y * reference.image.width * 4 + i)];
+            wide.insert(wide.end(), {v, v});
+        }
+    const std::string raw = dir.write("picture.rgba64be", wide);
+    const std::string ffmpeg = "ffmpeg -nostdin -v error -f rawvideo -pix_fmt rgba64be -s 17x9 -i " + raw + " ";
+    const struct {
+        const char *name;
+        std::string command;
+        int components;
+    } files[] = {
+        {"magick16.rgb", "convert sgi:" + eight + " -depth 16 sgi:", 4},
+        {"ffmpeg_rle16.sgi", ffmpeg + "-c:v sgi -pix_fmt rgba64be -f image2 ", 4},
+        {"ffmpeg_verbatim16.sgi", ffmpeg + "-c:v sgi -rle 0 -pix_fmt rgba64be -f image2 ", 4},
+        {"ffmpeg_rgb16.sgi", ffmpeg + "-c:v sgi -pix_fmt rgb48be -f image2 ", 3},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        ASSERT_EQ(std::system((f.command + dir.file(f.name)).c_str()), 0);
+        const SgiDecodeResult r = morux::decodeSgiFile(dir.file(f.name));
+        ASSERT_TRUE(r.ok()) << r.message;
+        EXPECT_EQ(r.image.components, f.components);
+        Bytes expected = pixelsOf(reference);
+        if (f.components == 3)
+            for (std::size_t i = 3; i < expected.size(); i += 4) expected[i] = 255;
+        EXPECT_TRUE(pixelsOf(r) == expected);
+    }
+}
+
+TEST(SgiLoadOrExit, FileThatEndsEarlyIsReadAndSaysHowManyRowsAreMissing)
+{
+    const morux_test::TempDir dir;
+    const std::string path = dir.write("cut.rgb", concat(sgiHeader(0, 2, 4, 1), {1, 2, 3}));
+    int width = 0, height = 0, components = 0;
+    testing::internal::CaptureStderr();
+    unsigned char *pixels = morux::loadSgiOrExit(path.c_str(), &width, &height, &components);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              path + ": the file ends early: 3 of 4 rows are missing and read as zero\n");
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels[0], 1);
+    std::free(pixels);
 }
 
 TEST(SgiLoadOrExitDeathTest, MissingFileEndsTheProcessWithTheSystemError)

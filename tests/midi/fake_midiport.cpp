@@ -17,39 +17,39 @@ size_t roomFor(int32_t count) { return static_cast<size_t>(count <= 0 ? 0 : coun
 
 // FrameMidiIn hands out these messages and answers with count, even a count
 // beyond the list's room or below 0 (a faulty library).
-EXPORT void FakeSetInput(const int32_t *messages, int32_t count)
+MORU_EXPORT void FakeSetInput(const int32_t *messages, int32_t count)
 {
     if (messages) std::memcpy(input, messages, sizeof(int32_t) * roomFor(count));
     inputCount = count;
 }
 // What the last FrameMidiOut was given.
-EXPORT int32_t FakeLastOutput(int32_t *messages)
+MORU_EXPORT int32_t FakeLastOutput(int32_t *messages)
 {
     std::memcpy(messages, output, sizeof(int32_t) * roomFor(outputCount));
     return outputCount;
 }
 
 #ifndef FAKE_WITHOUT_INITIALIZE_MIDI_IN
-EXPORT int InitializeMidiIn(MidiEventList *) { return 0; }
+MORU_EXPORT int InitializeMidiIn(MidiEventList *) { return 0; }
 #endif
-EXPORT int InitializeMidiOut(MidiEventList *) { return 0; }
-EXPORT int OpenMidiIn(MidiEventList *) { return 0; }
-EXPORT int OpenMidiOut(MidiEventList *) { return 7; }
-EXPORT int FrameMidiIn(MidiEventList *list)
+MORU_EXPORT int InitializeMidiOut(MidiEventList *) { return 0; }
+MORU_EXPORT int OpenMidiIn(MidiEventList *) { return 0; }
+MORU_EXPORT int OpenMidiOut(MidiEventList *) { return 7; }
+MORU_EXPORT int FrameMidiIn(MidiEventList *list)
 {
     std::memcpy(list->items, input, sizeof(int32_t) * roomFor(inputCount));
     list->count = inputCount;
     return 0;
 }
-EXPORT int FrameMidiOut(MidiEventList *list)
+MORU_EXPORT int FrameMidiOut(MidiEventList *list)
 {
     outputCount = list->count;
     std::memcpy(output, list->items, sizeof(int32_t) * roomFor(list->count));
     return 0;
 }
-EXPORT int CloseMidiIn(MidiEventList *) { return 0; }
+MORU_EXPORT int CloseMidiIn(MidiEventList *) { return 0; }
 #ifndef FAKE_WITHOUT_CLOSE_MIDI_OUT
-EXPORT int CloseMidiOut(MidiEventList *) { return 0; }
+MORU_EXPORT int CloseMidiOut(MidiEventList *) { return 0; }
 #endif
-EXPORT int FinalizeMidiIn(MidiEventList *) { return 0; }
-EXPORT int FinalizeMidiOut(MidiEventList *) { return 0; }
+MORU_EXPORT int FinalizeMidiIn(MidiEventList *) { return 0; }
+MORU_EXPORT int FinalizeMidiOut(MidiEventList *) { return 0; }

@@ -31,6 +31,10 @@ struct Midiport {
     Midiport()
     {
         if (!library.open(MORUX_STAGE "/morulib/midiport.so")) return;
+        // Loaded for the whole run, as morux keeps it: unloading it between
+        // tests leaves what its libraries allocated at load time reachable
+        // from no mapped memory, which the leak checker reports.
+        library.keep();
         library.bind("OpenMidiIn", openIn);
         library.bind("OpenMidiOut", openOut);
         library.bind("FrameMidiIn", frameIn);
@@ -155,6 +159,32 @@ TEST_F(MidiportTest, PlaysTheScriptAtItsTimesAndReportsMalformedLines)
     port.frameIn(&list.raw);
     ASSERT_EQ(list.raw.count, 1);
     EXPECT_EQ(list.items[0], moruPackMidi(0xB2, 7, 90));
+}
+
+TEST_F(MidiportTest, ScriptAndRecordTimeStartAtTheFirstFrameNotAtTheOpen)
+{
+    // A slow start-up between the opens and the first frame: the script's
+    // step at 0.5 s is not yet due at the first frame, and the record's
+    // first frame is at time 0.
+    const std::string script = tempFile("script_origin.txt", "0 b0 7 0\n0.5 b0 7 64\n");
+    const std::string record = ::testing::TempDir() + "record_origin.txt";
+    setenv("MORUX_MIDI_SCRIPT", script.c_str(), 1);
+    setenv("MORUX_MIDI_RECORD", record.c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    port.openIn(&list.raw);
+    port.openOut(&list.raw);
+    ::testing::internal::GetCapturedStderr();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    port.frameIn(&list.raw);
+    ASSERT_EQ(list.raw.count, 1);
+    EXPECT_EQ(list.items[0], moruPackMidi(0xB0, 7, 0));
+    port.frameOut(&list.raw);
+    port.closeOut(nullptr);
+    std::istringstream lines(readFile(record));
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    EXPECT_EQ(line.substr(0, line.find(' ')), "0.000") << line;
 }
 
 TEST_F(MidiportTest, HandsOutAtMost1024PerFrameAndTheRestInTheNextFrames)

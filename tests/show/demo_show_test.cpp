@@ -1,17 +1,29 @@
 // The bundled demo show: every line parses, times run in order over about two
 // minutes, and it plays every effect, movies and pictures, both buses and the
-// feedback picture.
+// feedback picture, and the eight effects of the frei0r bank.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
 
 #include "midi_text_format.h"
+#include "moruControllers.h"
 #include "moruMidiEvents.h"
+#include "staged_effect_slots.h"
 
 namespace {
+
+// Every slot the staged bank fills, whatever the effect's kind.
+std::set<int> stagedEffectSlots()
+{
+    std::set<int> slots;
+    for (const auto &[name, slot] : morux::stagedEffectSlots(MORUX_STAGE)) slots.insert(slot);
+    return slots;
+}
 
 morux::MidiScript loadShow()
 {
@@ -40,16 +52,18 @@ TEST(DemoShow, PlaysEveryEffectBothBusesMoviesAndFeedback)
         if ((moruMidiStatus(m) & 0xF0) != 0xB0) continue;
         const int channel = moruMidiStatus(m) & 0x0F;
         switch (moruMidiData1(m)) {
-        case 52: effects.insert(moruMidiData2(m)); break;
-        case 53: textures.insert(moruMidiData2(m)); break;
-        case 10: sides.insert(moruMidiData2(m)); break;
-        case 7:
+        case MORU_CC_EFFECT: effects.insert(moruMidiData2(m)); break;
+        case MORU_CC_TEXTURE: textures.insert(moruMidiData2(m)); break;
+        case MORU_CC_SIDE: sides.insert(moruMidiData2(m)); break;
+        case MORU_CC_VOLUME:
             if (moruMidiData2(m) > 0) tracksUp.insert(channel);
             break;
         default: break;
         }
     }
-    for (int effect = 0; effect < 13; ++effect) EXPECT_TRUE(effects.count(effect)) << "effect slot " << effect;
+    const std::set<int> staged = stagedEffectSlots();
+    EXPECT_FALSE(staged.empty());
+    EXPECT_EQ(effects, staged);
     EXPECT_TRUE(textures.count(0)) << "the feedback picture";
     EXPECT_TRUE(textures.count(8) && textures.count(32)) << "movies of sub-banks 01 and 04";
     EXPECT_TRUE(sides.count(0) && sides.count(127));

@@ -201,13 +201,83 @@ TEST_F(ImageSource, AReadAheadPictureIsTheOpenedOneAndOpeningTakesItWithoutReadi
     ASSERT_NE(ahead.pixels, nullptr);
     EXPECT_TRUE(texturePixels(ahead) == texturePixels(frame_));
 
-    // The file is gone: opening succeeds only on the picture read ahead.
+    // The file is gone: opening succeeds only on the picture read ahead,
+    // which morux hands over explicitly.
     std::remove(folder_.file("sky.rgb").c_str());
     uint8_t *const pixels = ahead.pixels;
+    ahead.readAhead = MORU_PIXEL_READ_AHEAD;
     testing::internal::CaptureStdout();
     EXPECT_EQ(imageSource().OpenPixelFile(&ahead), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Loading RGB file ..  " + folder_.file("sky.rgb") + "\n");
     EXPECT_EQ(ahead.pixels, pixels);
+    EXPECT_EQ(ahead.readAhead, 0);
+    releaseFrame(imageSource(), ahead);
+}
+
+// A frame whose library fields hold anything (a reused frame, memory not
+// cleared) but that morux did not hand over as read ahead: the file is read,
+// a missing file is rejected, and a stale picture is never taken for it.
+TEST_F(ImageSource, LibraryFieldsAreNotTakenForAPictureReadAhead)
+{
+    writePicture("sky.rgb", 100, 60, 3);
+    writePicture("old.rgb", 16, 16);
+    PixelFrame stale = bankFrame(folder_.path(), "old.rgb", 7);
+    ASSERT_EQ(imageSource().OpenPixelFile(&stale), 0);
+
+    for (const int32_t readAhead : {0, 1, -1}) {
+        SCOPED_TRACE(readAhead);
+        // The stale frame's library fields under a new file's name.
+        PixelFrame reused = stale;
+        std::snprintf(reused.name, sizeof reused.name, "sky.rgb");
+        std::snprintf(reused.path, sizeof reused.path, "%s", folder_.file("sky.rgb").c_str());
+        reused.readAhead = readAhead;
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(imageSource().OpenPixelFile(&reused), 0);
+        testing::internal::GetCapturedStdout();
+        EXPECT_NE(reused.pixels, stale.pixels);
+        expectPicture(reused, {0, 128, 64, 128, 64, 0.0f, 0.0f, 100.0f / 128, 60.0f / 64});
+        EXPECT_EQ(reused.pixels[4 * (1 * 128 + 2) + 2], 1 + 2 + 3);
+        std::free(reused.pixels);
+
+        PixelFrame missing = stale;
+        std::snprintf(missing.name, sizeof missing.name, "gone.rgb");
+        std::snprintf(missing.path, sizeof missing.path, "%s", folder_.file("gone.rgb").c_str());
+        missing.readAhead = readAhead;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(imageSource().OpenPixelFile(&missing), 1);
+        testing::internal::GetCapturedStdout();
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("gone.rgb"), std::string::npos);
+    }
+    releaseFrame(imageSource(), stale);
+}
+
+// A file that ends early is shown with what it holds, and one line names it
+// and the rows it lacks, whether it is opened or read ahead.
+TEST_F(ImageSource, TruncatedFileIsShownAndSaysHowManyRowsAreMissing)
+{
+    const std::vector<unsigned char> rgba = placePicture(8, 6);
+    std::vector<unsigned char> file =
+        morux::encodeSgi(8, 6, 4, rgba.data(), morux::PixelLayout::Rgba, morux::SgiStorage::Verbatim);
+    // Channel 3 (alpha) loses its top two rows.
+    file.resize(file.size() - 2 * 8);
+    writeBytes("cut.rgb", std::string(file.begin(), file.end()));
+    const std::string line = "imagefeed: " + folder_.file("cut.rgb") + ": the file ends early: 2 of 6 rows are missing";
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(open("cut.rgb"), 0);
+    testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(line), std::string::npos) << err;
+    EXPECT_EQ(frame_.pixels[4 * (3 * 8 + 5) + 3], 255 - 5);  // a row the file holds
+
+    ASSERT_NE(imageDecode(), nullptr);
+    PixelFrame ahead = bankFrame(folder_.path(), "cut.rgb", 6);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(imageDecode()(&ahead), 0);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(line), std::string::npos) << err;
     releaseFrame(imageSource(), ahead);
 }
 

@@ -21,8 +21,9 @@ mkdir -p "$movs"
   "color=c=0xC8280A:s=320x120:r=10:d=3[top];color=c=0x1EB45A:s=320x120:r=10:d=3[bottom];[top][bottom]vstack" \
   -c:v ffv1 -pix_fmt bgr0 "$movs/halves.mkv" || stop "ffmpeg cannot make the movie"
 
-# flicker's effect slot is its place among the effects of sub-bank 00 in byte order.
-flicker=$(cd "$stage/effect_bank000/subbank00" && ls -- *.so | LC_ALL=C sort | grep -nx 'flicker.so' | cut -d: -f1)
+# shellcheck source=../support/staged_effects.sh
+. "$(dirname "$0")/../support/staged_effects.sh"
+flicker=$(staged_effect_slot "$stage" flicker)
 [ -n "$flicker" ] || stop "flicker is not staged"
 
 # Slot 0 is the feedback texture (screenfeed), so the movie is slot 1. A slow
@@ -31,7 +32,7 @@ cat >"$dir/script.txt" <<SCRIPT
 0 b0 22 1
 0 b0 23 1
 0 b0 53 1
-0 b0 52 $((flicker - 1))
+0 b0 52 $flicker
 0 b0 7 127
 SCRIPT
 

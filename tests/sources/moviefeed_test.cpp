@@ -304,6 +304,84 @@ INSTANTIATE_TEST_SUITE_P(
                     RejectCase{TestMovies::kTruncatedIndexless, "avformat_open_input(file)\n"},
                     RejectCase{TestMovies::kSoundOnly, "av_find_best_stream(primary video stream) is fail!!\n"}));
 
+struct AlphaCase {
+    const char *movie;
+    int tolerance;
+};
+
+class TranslucentMovie : public testing::TestWithParam<AlphaCase> {};
+
+TEST_P(TranslucentMovie, AlphaReachesThePixels)
+{
+    OpenedMovie movie(GetParam().movie, 35);
+    ASSERT_TRUE(movie.accepted());
+    movie.update(0.0f);
+    movie.update(0.45f);
+    const Rgb colour = TestMovies::kTranslucentColour;
+    int worst = 0;
+    const uint8_t *p = movie.frame().pixels;
+    for (int i = 0; i < movie.frame().imageWidth * movie.frame().imageHeight; ++i, p += 4)
+        worst = std::max({worst, std::abs(p[0] - colour.r), std::abs(p[1] - colour.g), std::abs(p[2] - colour.b),
+                          std::abs(p[3] - TestMovies::kTranslucentAlpha)});
+    EXPECT_LE(worst, GetParam().tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, TranslucentMovie,
+                         testing::Values(AlphaCase{TestMovies::kAlphaVp9, 2}, AlphaCase{TestMovies::kAlphaVp8, 6},
+                                         AlphaCase{TestMovies::kAlphaProRes, 2},
+                                         AlphaCase{TestMovies::kAlphaAnimation, 1}),
+                         [](const testing::TestParamInfo<AlphaCase> &param) {
+                             std::string name = param.param.movie;
+                             return name.substr(0, name.find('.'));
+                         });
+
+struct OrientationCase {
+    const char *name;
+    int a, b, c, d;  // the display matrix
+    int width, height;
+    // Which of the decoded quadrants shows at the top left, top right, bottom
+    // left and bottom right (0 top left, 1 top right, 2 bottom left, 3 bottom
+    // right).
+    int shown[4];
+};
+
+class MovieOrientation : public testing::TestWithParam<OrientationCase> {};
+
+TEST_P(MovieOrientation, PictureIsTurnedUprightAndItsSizeIsTheDisplayedOne)
+{
+    const OrientationCase &c = GetParam();
+    OpenedMovie movie(TestMovies::get().quadrantsWithDisplayMatrix(c.a, c.b, c.c, c.d), 36);
+    ASSERT_TRUE(movie.accepted());
+    const PixelFrame &f = movie.frame();
+    ASSERT_EQ(f.imageWidth, c.width);
+    ASSERT_EQ(f.imageHeight, c.height);
+    EXPECT_EQ(f.textureWidth, c.width);
+    EXPECT_EQ(f.textureHeight, c.height);
+    movie.update(0.0f);
+    // The centre of each displayed quadrant.
+    const int xs[2] = {c.width / 4, 3 * c.width / 4};
+    const int ys[2] = {c.height / 4, 3 * c.height / 4};
+    for (int q = 0; q < 4; ++q) {
+        const uint8_t *p = f.pixels + 4 * (ys[q / 2] * f.imageWidth + xs[q % 2]);
+        const Rgb &expected = TestMovies::kQuadrantColours[c.shown[q]];
+        EXPECT_LE(std::max({std::abs(p[0] - expected.r), std::abs(p[1] - expected.g), std::abs(p[2] - expected.b)}), 3)
+            << "displayed quadrant " << q << " should show decoded quadrant " << c.shown[q];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DisplayMatrices, MovieOrientation,
+    testing::Values(OrientationCase{"Upright", 1, 0, 0, 1, 64, 32, {0, 1, 2, 3}},
+                    // Phones shot upright: turned a quarter clockwise.
+                    OrientationCase{"QuarterClockwise", 0, 1, -1, 0, 32, 64, {2, 0, 3, 1}},
+                    OrientationCase{"HalfTurn", -1, 0, 0, -1, 64, 32, {3, 2, 1, 0}},
+                    OrientationCase{"QuarterAnticlockwise", 0, -1, 1, 0, 32, 64, {1, 3, 0, 2}},
+                    OrientationCase{"MirroredLeftRight", -1, 0, 0, 1, 64, 32, {1, 0, 3, 2}},
+                    OrientationCase{"MirroredTopBottom", 1, 0, 0, -1, 64, 32, {2, 3, 0, 1}},
+                    OrientationCase{"Transposed", 0, 1, 1, 0, 32, 64, {0, 2, 1, 3}},
+                    OrientationCase{"AntiTransposed", 0, -1, -1, 0, 32, 64, {3, 1, 2, 0}}),
+    [](const testing::TestParamInfo<OrientationCase> &param) { return std::string(param.param.name); });
+
 TEST(MovieSource, SlotOutsideTheTableIsRejected)
 {
     for (int slot : {-1, 128}) {
@@ -458,6 +536,7 @@ struct RunningTimeCase {
     int repeats;
     // Pause after each update, so that FFmpeg's decoding threads run ahead.
     int pauseMilliseconds;
+    const char *movie = TestMovies::kPattern;
 };
 
 class MovieRunningTime : public testing::TestWithParam<RunningTimeCase> {};
@@ -466,7 +545,7 @@ TEST_P(MovieRunningTime, EveryUpdateShowsThePictureForItsRunningTime)
 {
     const RunningTimeCase &c = GetParam();
     ASSERT_EQ(static_cast<int>(TestMovies::get().patternPictures().size()), TestMovies::kPatternPictures);
-    OpenedMovie movie(TestMovies::kPattern, 40);
+    OpenedMovie movie(c.movie, 40);
     ASSERT_TRUE(movie.accepted());
     PatternClock clock;
     int update = 0;
@@ -491,7 +570,12 @@ INSTANTIATE_TEST_SUITE_P(
                     // update decodes up to it.
                     RunningTimeCase{"FirstUpdateJumpsFarAhead", {2.47f, 0.31f, 1.77f, 2.95f}, 2, 0},
                     RunningTimeCase{"JumpsAfterTheDecoderRanAhead", {0.0f, 2.47f, 0.31f, 1.77f, 2.95f}, 2, 20},
-                    RunningTimeCase{"SeveralPicturesEachUpdate", {0.253f}, 40, 0}),
+                    RunningTimeCase{"SeveralPicturesEachUpdate", {0.253f}, 40, 0},
+                    // The same stream in the transport streams of OBS and
+                    // camcorders: the rewind must land on the first keyframe.
+                    RunningTimeCase{"MpegTsOverTwoLoops", {0.0171f}, 400, 0, TestMovies::kPatternTs},
+                    RunningTimeCase{"M2tsIrregularOverLoops", kIrregular, 3, 0, TestMovies::kPatternM2ts},
+                    RunningTimeCase{"MpegTsJumpsFarAhead", {2.47f, 0.31f, 1.77f, 2.95f}, 2, 0, TestMovies::kPatternTs}),
     [](const testing::TestParamInfo<RunningTimeCase> &param) { return std::string(param.param.name); });
 
 struct RestartCase {
@@ -558,12 +642,19 @@ TEST(MovieSource, MovieWithoutADecodablePictureStaysBlackAndNeverBlocks)
     OpenedMovie movie(TestMovies::kUndecodable, 44);
     ASSERT_TRUE(movie.accepted());
     ASSERT_GT(movie.frame().imageWidth, 0);
+    testing::internal::CaptureStderr();
     for (float frameTime : {0.0f, 0.05f, 1.7f, 3.5f, 0.0f}) {
         movie.update(frameTime, 3);
         movie.play();
     }
     movie.update(0.4f, 20);
+    const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(movie.deviationFrom({0, 0, 0}), 0);
+    // Said once, naming the file; the file is not read again in every frame.
+    const std::string line =
+        "moviefeed: " + TestMovies::get().path(TestMovies::kUndecodable) + ": no picture decodes from start to end";
+    EXPECT_NE(err.find(line), std::string::npos) << err;
+    EXPECT_EQ(err.find(line), err.rfind(line)) << err;
 }
 
 }  // namespace

@@ -15,10 +15,7 @@ PixelSourceCalls loadStagedPixelSource(const std::string &name)
     morux::DynamicLibrary library;
     if (!library.open(std::string(MORUX_STAGE) + "/morulib/" + name + ".so")) return calls;
     library.keep();
-    calls.loaded = library.bind("Initialize", calls.Initialize) && library.bind("OpenPixelFile", calls.OpenPixelFile) &&
-                   library.bind("ClosePixelFile", calls.ClosePixelFile) && library.bind("Finalize", calls.Finalize) &&
-                   library.bind("Pause", calls.Pause) && library.bind("Rewind", calls.Rewind) &&
-                   library.bind("Play", calls.Play) && library.bind("UpdateFrame", calls.UpdateFrame);
+    calls.loaded = MORUX_BIND_EXPORTS(library, calls, MORU_PIXEL_SOURCE_EXPORTS);
     if (calls.loaded) calls.Initialize(0);
     return calls;
 }

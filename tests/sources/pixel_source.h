@@ -4,19 +4,14 @@
 
 #include <string>
 
+#include "export_table.h"
 #include "moruPixelFrame.h"
 
 namespace morux_test {
 
+// The eight exports, named and ordered as include/moruPixelFrame.h lists them.
 struct PixelSourceCalls {
-    MoruPixelInitialize Initialize = nullptr;
-    MoruPixelOpenFile OpenPixelFile = nullptr;
-    MoruPixelCloseFile ClosePixelFile = nullptr;
-    MoruPixelFinalize Finalize = nullptr;
-    MoruPixelPause Pause = nullptr;
-    MoruPixelRewind Rewind = nullptr;
-    MoruPixelPlay Play = nullptr;
-    MoruPixelUpdateFrame UpdateFrame = nullptr;
+    MORU_PIXEL_SOURCE_EXPORTS(MORUX_EXPORT_POINTER)
     bool loaded = false;
 };
 

@@ -86,6 +86,8 @@ TestMovies::TestMovies()
 
     // The index stays whole at the front; the picture data behind it is hit.
     make("-f lavfi -i testsrc2=s=320x240:r=10:d=3 -c:v libx264 -pix_fmt yuv420p -movflags +faststart " + path(kPattern));
+    make("-i " + path(kPattern) + " -c copy " + path(kPatternTs));
+    make("-i " + path(kPattern) + " -c copy " + path(kPatternM2ts));
     Bytes corrupt = readFile(path(kPattern));
     const std::string data = "mdat";
     const size_t pictures = static_cast<size_t>(std::search(corrupt.begin(), corrupt.end(), data.begin(), data.end()) - corrupt.begin());
@@ -104,6 +106,17 @@ TestMovies::TestMovies()
         patternPictures_.emplace_back(rgba.begin() + static_cast<std::ptrdiff_t>(at),
                                       rgba.begin() + static_cast<std::ptrdiff_t>(at + pictureBytes));
 
+    const std::string translucent = "-f lavfi -i color=c=0xC8280A@0.5:s=64x48:r=10:d=1,format=yuva444p ";
+    make(translucent + "-c:v libvpx-vp9 -lossless 1 -pix_fmt yuva420p " + path(kAlphaVp9));
+    make(translucent + "-c:v libvpx -crf 4 -b:v 1M -auto-alt-ref 0 -pix_fmt yuva420p " + path(kAlphaVp8));
+    make(translucent + "-c:v prores_ks -profile:v 4444 -pix_fmt yuva444p10le " + path(kAlphaProRes));
+    make(translucent + "-c:v qtrle -pix_fmt argb " + path(kAlphaAnimation));
+
+    make("-filter_complex \"color=c=red:s=32x16:r=10:d=1[a];color=c=lime:s=32x16:r=10:d=1[b];"
+         "color=c=blue:s=32x16:r=10:d=1[c];color=c=white:s=32x16:r=10:d=1[d];"
+         "[a][b][c][d]xstack=inputs=4:layout=0_0|w0_0|0_h0|w0_h0\" -c:v libx264 -qp 0 -pix_fmt yuv444p " +
+         path(kQuadrants));
+
     // An AVI names its codec by a four-character code; one that nobody knows
     // leaves a video stream without a decoder.
     const std::string known = path("known_codec.avi");
@@ -114,6 +127,28 @@ TestMovies::TestMovies()
          at = std::search(at, avi.end(), tag.begin(), tag.end()))
         std::copy_n("ZZQ9", 4, at);
     writeFile(path(kUnknownCodec), avi);
+}
+
+std::string TestMovies::quadrantsWithDisplayMatrix(int a, int b, int c, int d) const
+{
+    Bytes movie = readFile(path(kQuadrants));
+    const std::string box = "tkhd";
+    const auto at = std::search(movie.begin(), movie.end(), box.begin(), box.end());
+    if (at == movie.end()) throw std::runtime_error("no track header in " + path(kQuadrants));
+    // From the box type: version, flags, the times, track, duration, layer,
+    // group, volume (40 bytes; 12 more for version 1's 64-bit times), then
+    // the matrix a, b, u, c, d, v, x, y, w; a to d in 16.16 fixed point.
+    const size_t matrix = static_cast<size_t>(at - movie.begin()) + 4 + (at[4] == 1 ? 52 : 40);
+    const int values[4] = {a, b, c, d};
+    const size_t offsets[4] = {0, 4, 12, 16};
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t fixed = static_cast<uint32_t>(values[i] * 65536);
+        for (int k = 0; k < 4; ++k) movie[matrix + offsets[i] + k] = static_cast<char>(fixed >> (24 - 8 * k));
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "quadrants_%d_%d_%d_%d.mp4", a, b, c, d);
+    writeFile(path(name), movie);
+    return name;
 }
 
 }  // namespace morux_test

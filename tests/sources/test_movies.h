@@ -49,6 +49,11 @@ public:
     static constexpr int kLongFirstSeconds = 216;
     // A moving test pattern, H.264, 320 x 240, index at the front.
     static constexpr const char *kPattern = "pattern_h264.mp4";
+    // The pattern movie's stream (x264's defaults: B-frames) in MPEG-TS and
+    // M2TS, as OBS and camcorders record: the first picture's display time
+    // lies behind the first packet's decode time.
+    static constexpr const char *kPatternTs = "pattern_h264.ts";
+    static constexpr const char *kPatternM2ts = "pattern_h264.m2ts";
     // The pattern movie with runs of its picture data overwritten by garbage.
     static constexpr const char *kCorrupt = "corrupt.mp4";
     // The pattern movie with all of its picture data zeroed: a whole index and
@@ -59,6 +64,24 @@ public:
     static constexpr int kPatternPictures = 30;
     static constexpr int kPatternRate = 10;
     const std::vector<std::vector<uint8_t>> &patternPictures() const { return patternPictures_; }
+    // 64 x 48 movies of one colour at alpha kTranslucentAlpha, one second at
+    // 10 pictures a second, in every codec that carries alpha: VP9 and VP8 in
+    // WebM (alpha beside the picture), ProRes 4444, QuickTime Animation.
+    static constexpr Rgb kTranslucentColour = {200, 40, 10};
+    static constexpr int kTranslucentAlpha = 128;
+    static constexpr const char *kAlphaVp9 = "alpha_vp9.webm";
+    static constexpr const char *kAlphaVp8 = "alpha_vp8.webm";
+    static constexpr const char *kAlphaProRes = "alpha_prores4444.mov";
+    static constexpr const char *kAlphaAnimation = "alpha_qtrle.mov";
+    // 64 x 32, one second at 10 pictures a second: four 32 x 16 quadrants of
+    // kQuadrantColours (top left, top right, bottom left, bottom right),
+    // H.264 lossless, MP4.
+    static constexpr const char *kQuadrants = "quadrants.mp4";
+    static constexpr Rgb kQuadrantColours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    // A copy of kQuadrants whose track header carries the display matrix with
+    // a, b, c, d (each -1, 0 or 1, in QuickTime's order: a displayed point is
+    // (a x + c y, b x + d y)); answers its file name.
+    std::string quadrantsWithDisplayMatrix(int a, int b, int c, int d) const;
     // A video stream whose codec no decoder knows.
     static constexpr const char *kUnknownCodec = "unknown_codec.avi";
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,6 +53,52 @@ TEST(ScreenLayout, NoKnownKeyLeavesTheTableEmpty)
 TEST(ScreenLayout, FileNameFollowsTheResolution)
 {
     EXPECT_EQ(morux::screenLayoutName(1280, 1024), "screen1280x1024.lay");
+    EXPECT_EQ(morux::screenLayoutSize("screen1280x1024.lay"), (morux::LayoutSize{1280, 1024}));
+    for (const char *other : {"gui1280x1024.lay", "screen1280x1024.lay.bak", "SCREEN1280x1024.LAY", "screen0x768.lay",
+                              "screen-5x768.lay", "screen01024x768.lay", "screenx.lay"})
+        EXPECT_FALSE(morux::screenLayoutSize(other).has_value()) << other;
+}
+
+// The bundled set: single screens and two-head desktops.
+const std::vector<std::string> kBundled = {
+    "gui1024x768.lay",     "screen1024x768.lay",  "screen1280x1024.lay", "screen1280x720.lay",
+    "screen1366x768.lay",  "screen1600x900.lay",  "screen1920x1080.lay", "screen1920x1200.lay",
+    "screen2048x768.lay",  "screen2560x1024.lay", "screen2560x1440.lay", "screen2732x768.lay",
+    "screen3200x900.lay",  "screen3840x1080.lay", "screen3840x1200.lay", "term.lay"};
+
+TEST(ScreenLayout, AScreenWithoutALayoutTakesTheNearestAspectThenTheNearestArea)
+{
+    const struct {
+        morux::LayoutSize screen, chosen;
+    } cases[] = {
+        {{1280, 800}, {1920, 1200}}, {{1440, 900}, {1920, 1200}}, {{800, 600}, {1024, 768}},
+        {{1400, 1050}, {1024, 768}}, {{1024, 600}, {1280, 720}},  {{3840, 2160}, {2560, 1440}},
+        {{1920, 1080}, {1920, 1080}}, {{3286, 1080}, {3840, 1200}}, {{1080, 1920}, {1280, 1024}},
+        {{3360, 1050}, {3840, 1200}},
+    };
+    for (const auto &c : cases) {
+        const auto chosen = morux::nearestLayoutSize(kBundled, c.screen);
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(*chosen, c.chosen) << c.screen.width << "x" << c.screen.height;
+    }
+    EXPECT_FALSE(morux::nearestLayoutSize({"gui1024x768.lay", "term.lay"}, {800, 600}).has_value());
+}
+
+TEST(ScreenLayout, DerivedRegionsScaleEveryEdgeAndStayInsideTheScreen)
+{
+    // The 1920x1200 layout on a 1280x800 projector; an output region beside
+    // the control surface keeps touching the screen's right and top edges.
+    const auto t = readText("MORU_REND1 768 480 1152 720\nMORU_REND2 0 0 1920 1200\nMORU_REND3 1 1 1 1\n");
+    const auto scaled = morux::scaleRegions(t, {1920, 1200}, {1280, 800});
+    ASSERT_EQ(scaled.count, 3);
+    const morux::RenderRegion &output = scaled.regions[0], &whole = scaled.regions[1], &tiny = scaled.regions[2];
+    EXPECT_EQ(output.x, 512);
+    EXPECT_EQ(output.y, 320);
+    EXPECT_EQ(output.x + output.width, 1280);
+    EXPECT_EQ(output.y + output.height, 800);
+    EXPECT_EQ(whole.width, 1280);
+    EXPECT_EQ(whole.height, 800);
+    EXPECT_EQ(tiny.x + tiny.width, 1);  // edges 1 and 2 both land on 0 and 1
 }
 
 }  // namespace

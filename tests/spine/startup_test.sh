@@ -24,8 +24,23 @@ for size in 1024x768 1280x720; do
     fail "$size: snapshot missing or not $size"
 done
 
-# No screen layout for the resolution: the message and status 1.
-dir=$(fresh_stage_dir nolayout)
+# No screen layout for the resolution: one is derived from the nearest
+# aspect's (1024x768), said, and played with the control surface in place.
+dir=$(fresh_stage_dir derived)
+(cd "$dir" && timeout 60 "$with_xvfb" 800x600 ./morux --frames 5 --snapshot shot.png >out.txt 2>&1)
+rc=$?
+[ $rc -eq 0 ] || fail "800x600: exit status $rc: $(tail -3 "$dir/out.txt")"
+grep -qx "Derived Screen Layout 800x600 from resources/screen1024x768.lay, the nearest aspect" "$dir/out.txt" ||
+  fail "800x600: no line naming the derived layout"
+grep -qx "TRACKVIEW 0 0 319 600" "$dir/out.txt" || fail "800x600: the track view is not scaled from 1024x768's"
+[ "$(png_size "$dir/shot.png" 2>/dev/null)" = 800x600 ] || fail "800x600: no snapshot of the screen's size"
+
+# A resource folder without any screen layout: the message and status 1.
+dir=$(fresh_stage_dir nolayout resources)
+mkdir "$dir/resources"
+for entry in "$stage"/resources/*; do
+  case ${entry##*/} in screen*.lay) ;; *) ln -s "$entry" "$dir/resources/" ;; esac
+done
 (cd "$dir" && timeout 60 "$with_xvfb" 800x600 ./morux --frames 5 >out.txt 2>&1)
 rc=$?
 [ $rc -eq 1 ] || fail "missing layout: exit status $rc"

@@ -10,14 +10,20 @@ with_xvfb=$3
 . "$(dirname "$0")/test_lib.sh"
 
 copy_stage "$stage" "$tmp_root/stage"
-# Track 0: vapor (slot 12) over the pulse movie (slot 33); track 1 fades in
-# flicker (slot 2) on a picture; the tempo changes half-way.
-cat >"$tmp_root/show.txt" <<'SHOW'
+# shellcheck source=../support/staged_effects.sh
+. "$(dirname "$0")/../support/staged_effects.sh"
+vapor=$(staged_effect_slot "$stage" vapor)
+flicker=$(staged_effect_slot "$stage" flicker)
+check "vapor is staged" [ -n "$vapor" ]
+check "flicker is staged" [ -n "$flicker" ]
+# Track 0: vapor over the pulse movie (slot 33); track 1 fades in flicker on a
+# picture; the tempo changes half-way.
+cat >"$tmp_root/show.txt" <<SHOW
 # a short show
-0   b0 52 12
+0   b0 52 $vapor
 0   b0 53 33
 0   b0 7 127
-0   b1 52 2
+0   b1 52 $flicker
 0   b1 53 3
 1   b1 7 90
 2   b0 102 110

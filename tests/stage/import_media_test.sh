@@ -81,6 +81,27 @@ check "the refusal writes nothing" [ "$(find "$bank" -type f | wc -l)" -eq 13 ]
 check "--subbank 9 takes the movies and four pictures" [ "$(find "$bank/subbank09" -type f | wc -l)" -eq 8 ]
 check "the rest goes to the next empty sub-bank after it" [ "$(listing subbank10/imgs)" = "p3___touch_injected_.rgb p6.rgb p7.rgb " ]
 
+# convert reads damaged JPEGs with warnings only and exits 0: the import
+# refuses them with the decoder's warning. An upright phone clip (a display
+# matrix in its side data, so ffprobe prints "video,") is a movie.
+odd="$tmp_root/odd"
+mkdir -p "$odd" "$tmp_root/odd work"
+ffmpeg -v error -f lavfi -i testsrc=size=160x120 -frames:v 1 "$odd/whole.jpg"
+size=$(stat -c %s "$odd/whole.jpg")
+head -c $((size * 2 / 3)) "$odd/whole.jpg" >"$odd/cut.jpg"
+cp "$odd/whole.jpg" "$odd/smeared.jpg"
+printf '\xff\x00\xff\x00\xff\x00\xff\x00' | dd of="$odd/smeared.jpg" bs=1 seek=$((size / 2)) conv=notrunc 2>/dev/null
+movie flat.mp4
+ffmpeg -v error -i "$src/flat.mp4" -c copy -metadata:s:v:0 rotate=90 "$odd/upright.mp4"
+rm "$src/flat.mp4"
+odd_out=$("$tool" --workdir "$tmp_root/odd work" "$odd" 2>&1)
+check "a truncated JPEG is refused with the decoder's warning" \
+  contains "$odd_out" "skipping cut.jpg: the picture is damaged: Premature end of JPEG file"
+check "a corrupt JPEG is refused with the decoder's warning" \
+  contains "$odd_out" "skipping smeared.jpg: the picture is damaged: Corrupt JPEG data"
+check "an upright phone clip is imported" contains "$odd_out" "upright.mp4 -> texture_bank000/subbank00/movs/upright.mp4"
+check "the whole JPEG is imported" contains "$odd_out" "whole.jpg -> texture_bank000/subbank00/imgs/whole.rgb"
+
 # The staged program loads the imported pictures and movies.
 copy_stage "$stage" "$tmp_root/stage"
 full=$("$tool" --workdir "$tmp_root/stage" --subbank 15 "$src" 2>&1)

@@ -24,16 +24,13 @@ done <<'TABLE'
 @LIB@/morulib/moviefeed.so
 @LIB@/morulib/screenfeed.so
 @LIB@/morulib/midiport.so
-@LIB@/effect_bank000/subbank00/donut1.so
-@LIB@/effect_bank000/subbank00/room.so
-@LIB@/effect_bank000/subbank01/sheets.so
-@LIB@/effect_bank000/subbank01/vapor.so
 share/morux/resources/ascii.rgb
 share/morux/resources/screen1024x768.lay
 share/morux/texture_bank000/subbank04/movs/plasma.mp4
 share/morux/effect_data/meshview
 include/morux/moruChanData.h
 include/morux/moruExport.h
+include/morux/moruControllers.h
 bin/morux-launch
 bin/morux-import-media
 bin/skinprobe
@@ -41,7 +38,11 @@ share/doc/morux/operator-guide.md
 share/doc/morux/plugin-guide.md
 share/doc/morux/examples/plugin/spinquad.c
 TABLE
-check "thirteen effects are installed" [ "$(find "$prefix/$libdir/effect_bank000" -name '*.so' | wc -l)" -eq 13 ]
+# Every effect of the staged bank, in its sub-bank, and nothing else.
+staged_effects=$(cd "$build_dir/stage" && find effect_bank000 -name '*.so' | sort)
+check "the staged bank has effects" [ -n "$staged_effects" ]
+check "the installed effects are the staged ones, in the same sub-banks" \
+  [ "$(cd "$prefix/$libdir" && find effect_bank000 -name '*.so' | sort)" = "$staged_effects" ]
 
 pc_file=$(find "$prefix" -name morux-plugin.pc | head -n 1)
 check "morux-plugin.pc is installed" [ -n "$pc_file" ]
@@ -52,6 +53,12 @@ check "pkg-config's include folder is the prefix's include/morux" \
 cc -std=c11 -Wall -Wextra -Werror $(pkg-config --cflags morux-plugin) \
    -o "$tmp_root/spinquad.so" "$source_dir/examples/plugin/spinquad.c" $(pkg-config --libs morux-plugin)
 check "the example compiles with pkg-config's flags alone" [ -f "$tmp_root/spinquad.so" ]
+# The guide's own compile line links a plug-in that takes the beat phase with
+# fmodf, even when undefined symbols are refused.
+guide_line=$(grep -m1 '^    cc .*pkg-config' "$prefix/share/doc/morux/plugin-guide.md")
+printf '#include <math.h>\nfloat beat_phase(float t, float p) { return fmodf(t, p) / p; }\n' >"$tmp_root/phase.c"
+(cd "$tmp_root" && eval "${guide_line//spinquad/phase} -Wl,--no-undefined") || true
+check "the guide's compile line links fmodf" [ -f "$tmp_root/phase.so" ]
 cmake -S "$prefix/share/doc/morux/examples/plugin" -B "$tmp_root/example" >/dev/null
 cmake --build "$tmp_root/example" >/dev/null
 check "the installed example builds with its CMakeLists.txt" [ -f "$tmp_root/example/spinquad.so" ]
