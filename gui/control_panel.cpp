@@ -125,7 +125,7 @@ bool ControlPanel::learnTarget(int x, int y, int &channel, int &controller) cons
     for (int j = 0; j < n; ++j) {
         if (hiddenParam(j) || !paramButtons_[static_cast<size_t>(j)].contains(x, y)) continue;
         channel = MORU_LEARN_SELECTED_TRACK;
-        controller = kFirstParamController + j;
+        controller = MORU_CC_PARAM_FIRST + j;
         return true;
     }
     return false;

@@ -246,8 +246,8 @@ void TrackViewPanel::pressOrReleaseTracks(int state, int x, int y)
 bool TrackViewPanel::learnTarget(int x, int y, int &channel, int &controller) const
 {
     for (int i = 0; i < kTracks; ++i) {
-        for (const auto &[sliders, number] : {std::pair{&volumeSliders_, kVolumeController},
-                                              std::pair{&sideSliders_, kSideController}}) {
+        for (const auto &[sliders, number] : {std::pair{&volumeSliders_, MORU_CC_VOLUME},
+                                              std::pair{&sideSliders_, MORU_CC_SIDE}}) {
             if (!(*sliders)[static_cast<size_t>(i)].contains(x, y)) continue;
             channel = i;
             controller = number;
