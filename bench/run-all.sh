@@ -244,6 +244,22 @@ sed 's/^/   /' <<<"$out"
 read -r a b < <(sed -n 's/^median of .* runs: isf \([0-9.]*\) ms\/frame, bare \([0-9.]*\) ms\/frame/\1 \2/p' <<<"$out")
 row "9 ISF filter ms/frame (ratio bare/isf)" "$a" "$b" "$(ratio "$b" "$a")" ">=0.9" "$(met "$(ratio "$b" "$a")" 0.9)"
 
+# --- 10, 11. MIDI on JACK: clock out and echo latency ----------------------
+echo "10, 11. MIDI on JACK (dummy backend) measured by python3-rtmidi ..."
+out=$("$root/bench/midi_jack_bench.sh" "$stage" 10 1000 32)
+sed 's/^/   /' <<<"$out"
+value() { awk -v k="$1 $2" '$1 " " $2 == k { print $3 }' <<<"$out"; }
+a=$(value morux_clock clock_out_worst_spacing_error_ms) b=$(value reference_clock clock_out_worst_spacing_error_ms)
+row "10 clock out worst spacing error ms" "$a" "$b" "$(ratio "$b" "$a")" "<1ms" \
+  "$(awk -v a="$a" 'BEGIN { print (a != "" && a < 1.0) ? "yes" : "NO" }')"
+a=$(value morux_clock clock_out_bpm) b=$(value reference_clock clock_out_bpm)
+row "  clock out BPM (120 +- 0.2)" "$a" "$b" "$(ratio "$a" "$b")" "120+-.2" \
+  "$(awk -v a="$a" 'BEGIN { print (a > 119.8 && a < 120.2) ? "yes" : "NO" }')"
+a=$(value morux_latency median_ms) b=$(value reference_latency median_ms)
+row "11 MIDI echo latency ms, median" "$a" "$b" "$(ratio "$a" "$b")" "report" "-"
+a=$(value morux_latency p99_ms) b=$(value reference_latency p99_ms)
+row "  99th percentile" "$a" "$b" "$(ratio "$a" "$b")" "report" "-"
+
 # --- the table -----------------------------------------------------------
 echo
 echo "GL renderer: $renderer; load at the end: $(load)"

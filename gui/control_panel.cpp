@@ -119,6 +119,18 @@ void ControlPanel::mouse(int button, int state, int x, int y)
     }
 }
 
+bool ControlPanel::learnTarget(int x, int y, int &channel, int &controller) const
+{
+    const int n = paramCount();
+    for (int j = 0; j < n; ++j) {
+        if (hiddenParam(j) || !paramButtons_[static_cast<size_t>(j)].contains(x, y)) continue;
+        channel = MORU_LEARN_SELECTED_TRACK;
+        controller = MORU_CC_PARAM_FIRST + j;
+        return true;
+    }
+    return false;
+}
+
 void ControlPanel::motion(int x, int y)
 {
     if (!padHeld_) return;

@@ -27,6 +27,8 @@ public:
     void mouse(int button, int state, int x, int y) override;
     void motion(int x, int y) override;
     void setSelectedTrack(int track) override { selectedTrack_ = track; }
+    // A parameter's button stands for its pad axis: the selected track's parameter.
+    bool learnTarget(int x, int y, int &channel, int &controller) const override;
 
     // The GL-free half of draw: the labels of the parameters and the channel.
     void takeFrame();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "moruControllers.h"
 #include "path_join.h"
 #include "track.h"
 
@@ -25,6 +26,10 @@ constexpr PanelPlacement kBuildOrder[] = {{PanelKind::TrackView, "TRACKVIEW"},
                                           {PanelKind::Switcher, "SWITCHER"},
                                           {PanelKind::Bpm, "BPMCONTROL"},
                                           {PanelKind::Terminal, "TERMINAL"}};
+
+// GLUT's right button and pressed state.
+constexpr int kRightButton = 2;
+constexpr int kPressed = 0;
 
 constexpr PanelKind kProducers[] = {PanelKind::TrackView, PanelKind::Control, PanelKind::Switcher, PanelKind::Bpm};
 constexpr PanelKind kInputTakers[] = {PanelKind::TrackView, PanelKind::Control, PanelKind::Switcher,
@@ -103,6 +108,10 @@ void ControlSurface::collectEvents(MidiEventList &out)
         std::copy(list.items(), list.items() + taken, events_.begin() + eventCount_);
         eventCount_ += taken;
     }
+    const int learnTaken = std::min(learnEvents_.count(), MORU_MAX_EVENTS - eventCount_);
+    std::copy(learnEvents_.items(), learnEvents_.items() + learnTaken, events_.begin() + eventCount_);
+    eventCount_ += learnTaken;
+    learnEvents_.clear();
     const int start = std::clamp(out.count, 0, MORU_MAX_EVENTS);
     const int taken = std::min(eventCount_, MORU_MAX_EVENTS - start);
     std::copy(events_.begin(), events_.begin() + taken, out.items + start);
@@ -113,6 +122,31 @@ void ControlSurface::receiveEvents(const MidiEventList &frame)
 {
     eventCount_ = std::clamp(frame.count, 0, MORU_MAX_EVENTS);
     std::copy(frame.items, frame.items + eventCount_, events_.begin());
+    // The MIDI library says a binding was made by cancelling the arming.
+    const int32_t learnDone = packMessage(kControlChange, MORU_SYSTEM_CHANNEL, MORU_CC_LEARN_TARGET, MORU_LEARN_CANCEL);
+    if (std::find(events_.begin(), events_.begin() + eventCount_, learnDone) != events_.begin() + eventCount_)
+        learnArmed_ = false;
+}
+
+void ControlSurface::learnGesture(int x, int y)
+{
+    int channel = -1, controller = -1;
+    bool found = false;
+    for (PanelKind kind : kInputTakers)
+        if (const Panel *taker = panel(kind); taker && !found) found = taker->learnTarget(x, y, channel, controller);
+    const bool sameControl = channel == learnChannel_ && controller == learnController_;
+    if (learnArmed_ && (!found || sameControl)) {
+        learnEvents_.push(packMessage(kControlChange, MORU_SYSTEM_CHANNEL, MORU_CC_LEARN_TARGET, MORU_LEARN_CANCEL));
+        learnArmed_ = false;
+        learnChannel_ = learnController_ = -1;
+        return;
+    }
+    if (!found) return;
+    learnEvents_.push(packMessage(kControlChange, MORU_SYSTEM_CHANNEL, MORU_CC_LEARN_TARGET, channel));
+    learnEvents_.push(packMessage(kControlChange, MORU_SYSTEM_CHANNEL, MORU_CC_LEARN_CONTROLLER, controller));
+    learnArmed_ = true;
+    learnChannel_ = channel;
+    learnController_ = controller;
 }
 
 void ControlSurface::draw()
@@ -129,6 +163,10 @@ void ControlSurface::draw()
 
 void ControlSurface::mouse(int button, int state, int x, int y)
 {
+    if (button == kRightButton) {
+        if (state == kPressed) learnGesture(x, y);
+        return;
+    }
     for (PanelKind kind : kInputTakers)
         if (Panel *taker = panel(kind)) taker->mouse(button, state, x, y);
 }

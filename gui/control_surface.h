@@ -35,12 +35,14 @@ public:
               const PanelBuilders &builders = defaultPanelBuilders());
 
     // The messages the track view, control panel, switcher and tempo panel
-    // produced since the last frame, in that order, appended to out while it
-    // has room (at most 1024 in all).
+    // produced since the last frame, in that order, then MIDI learn's arming,
+    // appended to out while it has room (at most 1024 in all).
     void collectEvents(MidiEventList &out);
     // Keeps (at most the first 1024 of) the frame's routed events for the next draw.
     void receiveEvents(const MidiEventList &frame);
     void draw();
+    // The right button is MIDI learn's: a press on a slider or a parameter
+    // button arms it, the next press cancels (or re-arms on another control).
     void mouse(int button, int state, int x, int y);
     void motion(int x, int y);
     // Keys have no effect on the control surface.
@@ -52,10 +54,12 @@ public:
     const float *onColour() const { return onColour_; }
     const float *offColour() const { return offColour_; }
     int eventCount() const { return eventCount_; }
+    bool learnArmed() const { return learnArmed_; }
 
 private:
     void readColours(const std::string &path);
     void giveTracksColours();
+    void learnGesture(int x, int y);
 
     int x_, y_, width_, height_;
     int layoutWidth_, layoutHeight_;
@@ -64,6 +68,10 @@ private:
     float offColour_[4] = {0.3f, 0.3f, 0.3f, 1.0f};
     std::array<int32_t, MORU_MAX_EVENTS> events_{};
     int eventCount_ = 0;
+    // Arming and cancelling messages for the next collection.
+    EventList learnEvents_;
+    bool learnArmed_ = false;
+    int learnChannel_ = -1, learnController_ = -1;
     TextPanel *console_;
     EngineClock *clock_;
     Track *const *tracks_;

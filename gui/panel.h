@@ -65,6 +65,9 @@ public:
     // and handed to the control panel before it draws.
     virtual int selectedTrack() const { return 0; }
     virtual void setSelectedTrack(int track) {}
+    // MIDI learn: the control at window point (x, y) as the channel (or
+    // MORU_LEARN_SELECTED_TRACK) and controller it sends; false where there is none.
+    virtual bool learnTarget(int x, int y, int &channel, int &controller) const { return false; }
 
 protected:
     // A control change on a track's channel; dropped when the list holds 1024 already.

@@ -243,6 +243,20 @@ void TrackViewPanel::pressOrReleaseTracks(int state, int x, int y)
     }
 }
 
+bool TrackViewPanel::learnTarget(int x, int y, int &channel, int &controller) const
+{
+    for (int i = 0; i < kTracks; ++i) {
+        for (const auto &[sliders, number] : {std::pair{&volumeSliders_, MORU_CC_VOLUME},
+                                              std::pair{&sideSliders_, MORU_CC_SIDE}}) {
+            if (!(*sliders)[static_cast<size_t>(i)].contains(x, y)) continue;
+            channel = i;
+            controller = number;
+            return true;
+        }
+    }
+    return false;
+}
+
 // A drag belongs to the one slider its press took hold of (the first hit,
 // should two share an edge): no other slider or track reacts until the release.
 void TrackViewPanel::followSliders(bool motion, int button, int state, int x, int y)

@@ -37,6 +37,7 @@ public:
 
     void draw() override;
     void mouse(int button, int state, int x, int y) override;
+    bool learnTarget(int x, int y, int &channel, int &controller) const override;
     void motion(int x, int y) override;
     // The track whose selected mark is on (the mark is the one record of the
     // selection: a click here and controller MORU_CC_SELECT_TRACK both set it).

@@ -9,6 +9,7 @@
  *      the system controllers 20 and 24 to 31 (tempo sources, tap, restart,
  *      selection), ranges reserved for mixing and sets.
  *   2  21: Ableton Link on or off.
+ *   3  14 and 15: MIDI learn.
  *
  * Track controllers act on the track of the message's channel (channel n,
  * status 0xB0 + n, is track n; a channel above the last track is the last
@@ -23,7 +24,7 @@
 #ifndef MORU_CONTROLLERS_H
 #define MORU_CONTROLLERS_H
 
-#define MORU_CONTROLLERS_VERSION 2
+#define MORU_CONTROLLERS_VERSION 3
 
 /* The channel (0-based, 15 = MIDI channel 16, status 0xBF) on which tools
  * send the "any channel" system controllers. */
@@ -75,8 +76,21 @@
  * acts on it once the frame is routed; the engine itself does nothing. */
 #define MORU_CC_LINK_SWITCH 21
 
+/* MIDI learn, read by the MIDI library (the engine routes neither), on
+ * MORU_SYSTEM_CHANNEL only: hardware often sends 14 and 15 on its own
+ * channels, where they stay ordinary messages for the track's effect. The
+ * control surface arms a target with 14 (the target's channel 0..15, or
+ * MORU_LEARN_SELECTED_TRACK for "the selected track's", or MORU_LEARN_CANCEL
+ * to disarm) and then 15 (the target's controller, 0..127, which arms). The
+ * next control change or note-on the library receives live is bound to the
+ * target in the controller map (see moruMidiEvents.h), and the library sends
+ * 14 = MORU_LEARN_CANCEL into the frame to say the arming has ended. */
+#define MORU_CC_LEARN_TARGET 14
+#define MORU_CC_LEARN_CONTROLLER 15
+#define MORU_LEARN_SELECTED_TRACK 16
+#define MORU_LEARN_CANCEL 127
+
 /* ---- Reserved ranges for coming engine controls (any channel) ----
- *   14, 15            control sources (MIDI maps, OSC switches)
  *   85 .. 90          mixing and sets (bus switches, blend modes,
  *                     transitions, set save and load)
  *   3, 9              outputs (record, stream)

@@ -6,6 +6,17 @@
  *   2  The ten exports declared here as prototypes and MORU_MIDI_EXPORTS in
  *      binding order; the contracts below written down. Nothing changed in
  *      the record or the calls.
+ *   3  FrameMidiIn may also hand out messages the library makes itself: a
+ *      controller map's translations (MORUX_MIDI_MAP), and MIDI clock as
+ *      the system controllers 25, 26/27 and 30 of moruControllers.h on
+ *      MORU_SYSTEM_CHANNEL (clock bytes 0xF8, 0xFA, 0xFB, 0xFC are taken by
+ *      the library and not handed out). MIDI learn has no export of its
+ *      own: the control surface arms it by sending MORU_CC_LEARN_TARGET then
+ *      MORU_CC_LEARN_CONTROLLER, which the library reads (with select track
+ *      20 and the tempo controllers) in what FrameMidiOut receives, so the
+ *      record and a replay hold the arming too; the library answers
+ *      MORU_CC_LEARN_TARGET = MORU_LEARN_CANCEL through FrameMidiIn when it
+ *      has bound a message. The ten exports and their calls are unchanged.
  *
  * Loading. morux loads the library with dlopen and looks the ten exports up
  * in the order of MORU_MIDI_EXPORTS; the first one missing makes the binding
@@ -64,7 +75,7 @@ typedef int (*MoruMidiCloseOut)(MidiEventList *list);
 typedef int (*MoruMidiFinalizeIn)(MidiEventList *list);
 typedef int (*MoruMidiFinalizeOut)(MidiEventList *list);
 
-#define MORU_MIDI_INTERFACE_VERSION 2
+#define MORU_MIDI_INTERFACE_VERSION 3
 
 /* The exports in the order morux looks them up: X(export name, binding type). */
 #define MORU_MIDI_EXPORTS(X)                   \

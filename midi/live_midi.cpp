@@ -1,13 +1,17 @@
 #include "live_midi.h"
 
 #include <RtMidi.h>
+#include <jack/jack.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "clock_follower.h"
 #include "input_queue.h"
 #include "midi_text_format.h"
 #include "moruMidiEvents.h"
@@ -19,9 +23,9 @@ namespace {
 constexpr const char *kSequencerDevice = "/dev/snd/seq";
 constexpr const char *kPortName = "morux";
 
-void onInput(double, std::vector<unsigned char> *message, void *queue)
+double steadySeconds()
 {
-    static_cast<InputQueue *>(queue)->pushBytes(message->data(), message->size());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void countError(RtMidiError::Type, const std::string &, void *errors)
@@ -29,38 +33,115 @@ void countError(RtMidiError::Type, const std::string &, void *errors)
     ++*static_cast<std::atomic<uint64_t> *>(errors);
 }
 
-std::unique_ptr<RtMidiIn> listener(const std::string &clientName, InputQueue &queue)
+RtMidi::Api rtMidiApi(MidiApi api) { return api == MidiApi::Jack ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA; }
+
+// libjack's own messages (a failed connection says four lines) would drown the
+// one line morux gives.
+void quiet(const char *) {}
+
+void *openJackClient(const char *name)
 {
-    auto port = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, clientName);
-    port->ignoreTypes(false, false, false);  // real-time and exclusive messages are routed too
-    port->setCallback(onInput, &queue);
-    return port;
+    jack_set_error_function(quiet);
+    jack_set_info_function(quiet);
+    jack_status_t status{};
+    return jack_client_open(name, JackNoStartServer, &status);
+}
+
+bool jackServerAnswers()
+{
+    jack_client_t *client = static_cast<jack_client_t *>(openJackClient("morux probe"));
+    if (!client) return false;
+    jack_client_close(client);
+    return true;
+}
+
+bool sequencerPresent() { return access(kSequencerDevice, R_OK | W_OK) == 0; }
+
+void sayNoSequencer(const char *side)
+{
+    std::fprintf(stderr, "midiport: no MIDI system (%s: %s), live MIDI %s off\n", kSequencerDevice,
+                 std::strerror(errno), side);
 }
 
 }  // namespace
 
-bool midiSystemPresent(const char *side)
+MidiApi chooseMidiApi(const char *side)
 {
+    const char *setting = std::getenv("MORUX_MIDI_API");
+    const std::string asked = setting ? setting : "";
+    if (asked == "alsa") {
+        if (sequencerPresent()) return MidiApi::Alsa;
+        sayNoSequencer(side);
+        return MidiApi::None;
+    }
+    if (asked == "jack") {
+        if (jackServerAnswers()) return MidiApi::Jack;
+        std::fprintf(stderr, "midiport: no JACK server answers, live MIDI %s off\n", side);
+        return MidiApi::None;
+    }
+    if (!asked.empty() && asked != "auto")
+        std::fprintf(stderr, "midiport: MORUX_MIDI_API=%s is not alsa, jack or auto; auto is used\n", setting);
     // Checked first so that a machine without a sequencer gives one line, not ALSA's.
-    if (access(kSequencerDevice, R_OK | W_OK) == 0) return true;
-    std::fprintf(stderr, "midiport: no MIDI system (%s: %s), live MIDI %s off\n", kSequencerDevice,
-                 std::strerror(errno), side);
-    return false;
+    if (sequencerPresent()) return MidiApi::Alsa;
+    const int sequencerError = errno;
+    if (jackServerAnswers()) return MidiApi::Jack;
+    errno = sequencerError;
+    sayNoSequencer(side);
+    return MidiApi::None;
+}
+
+JackWatch::JackWatch() = default;
+JackWatch::~JackWatch() { close(); }
+
+bool JackWatch::open()
+{
+    close();
+    jack_client_t *client = static_cast<jack_client_t *>(openJackClient("morux watch"));
+    if (!client) return false;
+    jack_on_shutdown(client, [](void *gone) { static_cast<std::atomic<bool> *>(gone)->store(true); }, &gone_);
+    jack_activate(client);
+    client_ = client;
+    return true;
+}
+
+void JackWatch::close()
+{
+    // A client whose server went away is only forgotten: closing it would
+    // talk to a server that is not there.
+    if (client_ && !gone_) jack_client_close(static_cast<jack_client_t *>(client_));
+    client_ = nullptr;
+    gone_ = false;
 }
 
 LiveInput::LiveInput() = default;
 LiveInput::~LiveInput() = default;
 
-bool LiveInput::open(InputQueue &queue)
+bool LiveInput::open(MidiApi api, InputQueue &queue, ClockFollower &clock)
 {
     ports_.clear();
+    sinks_ = Sinks{&queue, &clock};
+    auto onInput = [](double, std::vector<unsigned char> *message, void *sinks) {
+        const Sinks &to = *static_cast<const Sinks *>(sinks);
+        // Clock bytes are timed here, where they arrive, and become tempo
+        // controllers; 48 pulses a second are not worth a place in the frame.
+        if (message->size() == 1 && ClockFollower::takes((*message)[0]))
+            to.clock->receive((*message)[0], steadySeconds());
+        else
+            to.queue->pushBytes(message->data(), message->size());
+    };
+    auto listener = [&](const std::string &clientName) {
+        auto port = std::make_unique<RtMidiIn>(rtMidiApi(api), clientName);
+        port->ignoreTypes(false, false, false);  // real-time and exclusive messages are routed too
+        port->setCallback(onInput, &sinks_);
+        return port;
+    };
     try {
-        auto virtualPort = listener("morux in", queue);
+        auto virtualPort = listener("morux in");
         const unsigned int present = virtualPort->getPortCount();
         for (unsigned int i = 0; i < present; ++i) {
             const std::string name = virtualPort->getPortName(i);
             try {
-                auto device = listener("morux listen", queue);
+                auto device = listener("morux listen");
                 device->openPort(i, kPortName);
                 ports_.push_back(std::move(device));
                 std::fprintf(stderr, "midiport: listening to %s\n", name.c_str());
@@ -82,13 +163,14 @@ void LiveInput::close() { ports_.clear(); }
 LiveOutput::LiveOutput() = default;
 LiveOutput::~LiveOutput() = default;
 
-bool LiveOutput::open()
+bool LiveOutput::open(MidiApi api)
 {
-    port_.reset();
+    close();
     try {
-        auto port = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, "morux out");
+        auto port = std::make_unique<RtMidiOut>(rtMidiApi(api), "morux out");
         port->openVirtualPort(kPortName);
         port->setErrorCallback(countError, &errors_);
+        std::lock_guard<std::mutex> lock(mutex_);
         port_ = std::move(port);
     } catch (const RtMidiError &error) {
         std::fprintf(stderr, "midiport: no virtual MIDI output: %s\n", error.what());
@@ -97,10 +179,21 @@ bool LiveOutput::open()
     return true;
 }
 
-void LiveOutput::close() { port_.reset(); }
+void LiveOutput::close()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    port_.reset();
+}
+
+bool LiveOutput::isOpen()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return port_ != nullptr;
+}
 
 void LiveOutput::send(const int32_t *messages, int count)
 {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!port_) return;
     for (int i = 0; i < count; ++i) {
         const int length = midiMessageLength(moruMidiStatus(messages[i]));
@@ -110,6 +203,12 @@ void LiveOutput::send(const int32_t *messages, int count)
                                         static_cast<unsigned char>(moruMidiData2(messages[i]))};
         port_->sendMessage(bytes, static_cast<size_t>(length));
     }
+}
+
+void LiveOutput::sendBytes(const unsigned char *bytes, size_t count)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (port_) port_->sendMessage(bytes, count);
 }
 
 }  // namespace morux

@@ -1,7 +1,10 @@
 // morulib/midiport.so: the MIDI library morux binds at start-up. Live MIDI on
-// the ALSA sequencer, plus a script to play (MORUX_MIDI_SCRIPT) and a record of
-// everything sent (MORUX_MIDI_RECORD), both in the text format of
-// midi_text_format.h, with times counted from the first frame. Every export is entered from morux's main thread only.
+// the ALSA sequencer or JACK (MORUX_MIDI_API), translated by a controller map
+// (MORUX_MIDI_MAP) and MIDI learn, MIDI clock in and out
+// (MORUX_MIDI_CLOCK_OUT=1), plus a script to play (MORUX_MIDI_SCRIPT) and a
+// record of everything sent (MORUX_MIDI_RECORD), both in the text format of
+// midi_text_format.h, with times counted from the first frame. Every export
+// is entered from morux's main thread only.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -12,7 +15,9 @@
 #include <optional>
 #include <string>
 
+#include "clock_sender.h"
 #include "input_queue.h"
+#include "live_controls.h"
 #include "live_midi.h"
 #include "loss_report.h"
 #include "midi_text_format.h"
@@ -48,7 +53,8 @@ public:
         closeIn();
         int result = 0;
         if (const char *path = std::getenv("MORUX_MIDI_SCRIPT"); path && *path && !loadScript(path)) result = 1;
-        if (!midiSystemPresent("input") || !liveIn_.open(queue_)) result = 1;
+        if (const char *path = std::getenv("MORUX_MIDI_MAP"); path && *path && !controls_.loadMap(path)) result = 1;
+        if (!openLiveIn()) result = 1;
         inOrigin_.reset();
         inOpen_ = true;
         return result;
@@ -62,7 +68,7 @@ public:
             std::fprintf(stderr, "midiport: cannot write MIDI record %s: %s\n", path, std::strerror(errno));
             result = 1;
         }
-        if (!midiSystemPresent("output") || !liveOut_.open()) result = 1;
+        if (!openLiveOut()) result = 1;
         outOrigin_.reset();
         outOpen_ = true;
         return result;
@@ -78,8 +84,9 @@ public:
             const double seconds = std::chrono::duration<double>(now - *inOrigin_).count();
             count = script_.takeDue(seconds, list->items, MORU_MAX_EVENTS);
         }
-        count += queue_.drain(list->items + count, MORU_MAX_EVENTS - count);
+        count += controls_.take(queue_, steadySeconds(now), list->items + count, MORU_MAX_EVENTS - count);
         list->count = count;
+        endLiveIfJackWent();
         queueFull_.add(queue_.takeDropped());
         tooLong_.add(queue_.takeSkipped());
         queueFull_.reportIfDue(now);
@@ -93,6 +100,7 @@ public:
         if (!outOpen_) return 0;
         const int count = std::clamp(list->count, 0, MORU_MAX_EVENTS);
         const Clock::time_point now = Clock::now();
+        routed(list->items, count);
         liveOut_.send(list->items, count);
         if (!outOrigin_) outOrigin_ = now;
         const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(now - *outOrigin_).count();
@@ -107,17 +115,71 @@ public:
     {
         liveIn_.close();
         script_.load({});
+        controls_.clearMap();
         inOpen_ = false;
+        if (!outOpen_) jackWatch_.close();
     }
 
     void closeOut()
     {
+        clockOut_.stop();
         liveOut_.close();
         record_.close();
         outOpen_ = false;
+        if (!inOpen_) jackWatch_.close();
     }
 
 private:
+    static double steadySeconds(Clock::time_point at)
+    {
+        return std::chrono::duration<double>(at.time_since_epoch()).count();
+    }
+
+    // JACK is watched so that a server that goes away ends live MIDI with one line.
+    bool watchedApi(MidiApi api)
+    {
+        if (api == MidiApi::Jack && !jackWatch_.open()) api = MidiApi::None;
+        return api != MidiApi::None;
+    }
+
+    bool openLiveIn()
+    {
+        const MidiApi api = chooseMidiApi("input");
+        return watchedApi(api) && liveIn_.open(api, queue_, controls_.clock());
+    }
+
+    bool openLiveOut()
+    {
+        const MidiApi api = chooseMidiApi("output");
+        if (!watchedApi(api) || !liveOut_.open(api)) return false;
+        if (const char *clockOut = std::getenv("MORUX_MIDI_CLOCK_OUT"); clockOut && std::strcmp(clockOut, "1") == 0) {
+            clockOut_.start([this](const unsigned char *bytes, size_t size) { liveOut_.sendBytes(bytes, size); },
+                            tempo_.bpm());
+            std::fprintf(stderr, "midiport: sending MIDI clock at %.2f BPM\n", tempo_.bpm());
+        }
+        return true;
+    }
+
+    void endLiveIfJackWent()
+    {
+        if (!jackWatch_.gone()) return;
+        std::fprintf(stderr, "midiport: the JACK server went away, live MIDI off\n");
+        clockOut_.stop();
+        liveIn_.close();
+        liveOut_.close();
+        jackWatch_.close();
+    }
+
+    // The routed frame steers the map's selection, learn and the clock out.
+    void routed(const int32_t *messages, int count)
+    {
+        controls_.routed(messages, count);
+        const bool restarted = tempo_.follow(messages, count);
+        if (!clockOut_.running()) return;
+        clockOut_.setBpm(tempo_.bpm());
+        if (restarted) clockOut_.restart();
+    }
+
     bool loadScript(const char *path)
     {
         std::string text;
@@ -143,9 +205,15 @@ private:
     std::optional<Clock::time_point> outOrigin_;
     bool inOpen_ = false;
     bool outOpen_ = false;
-    // Declared after the queue and the record so they stop feeding them first.
+    LiveControls controls_;
+    TempoMirror tempo_;
+    JackWatch jackWatch_;
+    // Declared after the queue, the record and the controls (whose clock
+    // follower the input feeds) so they stop feeding them first.
     LiveInput liveIn_;
     LiveOutput liveOut_;
+    // Declared last so that it stops sending before the output closes.
+    ClockSender clockOut_;
     LossReport queueFull_{"dropped, MIDI input queue full"};
     LossReport tooLong_{"of more than three bytes skipped"};
     LossReport recordFull_{"not recorded, record buffer full"};

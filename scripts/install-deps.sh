@@ -7,7 +7,10 @@ packages=(
   freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libpng-dev nlohmann-json3-dev
   xvfb xauth xdotool x11-utils
-  librtmidi-dev
+  # libjack-jackd2-dev stands beside librtmidi-dev on purpose: alone,
+  # librtmidi-dev pulls JACK 1's libjack-dev, which conflicts with jackd2, and
+  # installing jackd2 afterwards would remove librtmidi-dev.
+  libjack-jackd2-dev librtmidi-dev jackd2 python3-rtmidi
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   imagemagick libtinyobjloader-dev
   libfreetype-dev fonts-dejavu-core python3

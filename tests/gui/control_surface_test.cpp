@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "moruControllers.h"
 #include "moruMidiEvents.h"
 
 namespace morux {
@@ -29,11 +30,19 @@ public:
     }
     void motion(int x, int y) override { log_.push_back(name() + " motion"); }
     int selectedTrack() const override { return selected; }
+    bool learnTarget(int x, int y, int &channel, int &controller) const override
+    {
+        if (learnChannel < 0 || !contains(x, y)) return false;
+        channel = learnChannel;
+        controller = learnController;
+        return true;
+    }
     void setSelectedTrack(int track) override { selected = track; }
 
     void send(int channel, int controller, int value) { sendControlChange(channel, controller, value); }
 
     int selected = 0;
+    int learnChannel = -1, learnController = -1;  // the learnable control everywhere in the panel
     std::vector<int32_t> seen;
 
 private:
@@ -285,6 +294,55 @@ TEST(PackMessage, StatusChannelAndDataBytes)
 {
     EXPECT_EQ(packMessage(0xB0, 3, 102, 63), 0x3F66B3);
     EXPECT_EQ(packMessage(0x1B0, 0x13, 0x107, 0x17F), 0x7F07B3);
+}
+
+TEST_F(ControlSurfaceTest, TheRightButtonArmsMidiLearnAndASecondPressCancels)
+{
+    ControlSurface &surface = loaded(kAllPanels);
+    fake(PanelKind::TrackView).learnChannel = 3;
+    fake(PanelKind::TrackView).learnController = MORU_CC_VOLUME;
+    fake(PanelKind::Control).learnChannel = MORU_LEARN_SELECTED_TRACK;
+    fake(PanelKind::Control).learnController = MORU_CC_PARAM_FIRST + 2;
+    const int right = 2, pressed = 0, released = 1;
+    auto learn = [](int controller, int value) {
+        return moruPackMidi(0xB0 | MORU_SYSTEM_CHANNEL, controller, value);
+    };
+    const int32_t cancel = learn(MORU_CC_LEARN_TARGET, MORU_LEARN_CANCEL);
+
+    surface.mouse(right, pressed, 100, 200);
+    surface.mouse(right, released, 100, 200);
+    EXPECT_TRUE(surface.learnArmed());
+    EXPECT_EQ(collect(surface), (std::vector<int32_t>{learn(MORU_CC_LEARN_TARGET, 3), learn(MORU_CC_LEARN_CONTROLLER, 7)}));
+    EXPECT_TRUE(callLog.empty()) << "the right button reached a panel: " << callLog.front();
+    // A second press on the same control cancels.
+    surface.mouse(right, pressed, 100, 200);
+    EXPECT_EQ(collect(surface), std::vector<int32_t>{cancel});
+    EXPECT_FALSE(surface.learnArmed());
+    // A press on another control re-arms; where there is none, it cancels.
+    surface.mouse(right, pressed, 100, 200);
+    surface.mouse(right, pressed, 700, 300);
+    EXPECT_EQ(collect(surface),
+              (std::vector<int32_t>{learn(MORU_CC_LEARN_TARGET, 3), learn(MORU_CC_LEARN_CONTROLLER, 7),
+                                    learn(MORU_CC_LEARN_TARGET, MORU_LEARN_SELECTED_TRACK),
+                                    learn(MORU_CC_LEARN_CONTROLLER, MORU_CC_PARAM_FIRST + 2)}));
+    surface.mouse(right, pressed, 950, 50);
+    EXPECT_EQ(collect(surface), std::vector<int32_t>{cancel});
+    // Not armed, a press on nothing learnable sends nothing.
+    surface.mouse(right, pressed, 950, 50);
+    EXPECT_TRUE(collect(surface).empty());
+    // The library ends the arming when it has bound a message: the next
+    // press arms again instead of cancelling.
+    surface.mouse(right, pressed, 100, 200);
+    collect(surface);
+    const int32_t routed[] = {moruPackMidi(0xB2, 7, 9), cancel};
+    surface.receiveEvents(MidiEventList{2, const_cast<int32_t *>(routed)});
+    EXPECT_FALSE(surface.learnArmed());
+    surface.mouse(right, pressed, 100, 200);
+    EXPECT_EQ(collect(surface).size(), 2u);
+    // The left button still reaches the panels (each judges by its own rectangle).
+    surface.mouse(0, pressed, 100, 200);
+    EXPECT_EQ(callLog, (std::vector<std::string>{"0 mouse 100 200", "1 mouse 100 200", "2 mouse 100 200",
+                                                 "3 mouse 100 200"}));
 }
 
 }  // namespace

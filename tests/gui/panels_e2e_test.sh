@@ -7,19 +7,17 @@
 # channel 5 with slot 1, and controller 8 on all sixteen channels.
 #   panels_e2e_test.sh WITH_XVFB STAGE_DIR MAKE_FIXTURE
 set -u
+# shellcheck source-path=SCRIPTDIR source=../support/e2e_lib.sh
+. "$(dirname "$0")/../support/e2e_lib.sh"
 if [ "${1:-}" = --inside ]; then
   # Under the X server: run the program, play the gestures, end it with Esc.
   dir=$2
   cd "$dir" || exit 1
   MORUX_MIDI_RECORD=record.txt stdbuf -oL ./morux >out.txt 2>err.txt &
   pid=$!
-  for _ in $(seq 150); do
-    grep -q '^TR_VOL_16 [0-9]* [0-9]* [0-9]* [0-9]*$' out.txt 2>/dev/null && break
-    sleep 0.2
-  done
-  sleep 1
+  wait_surface out.txt
   # The echo of tv.lay gives each element's pixels; X counts y from the top.
-  rect() { awk -v key="$1" '$1 == key && NF == 5 && $2 ~ /^[0-9]+$/ { print $2, $3, $4, $5; exit }' out.txt; }
+  rect() { surface_rect "$1" out.txt; }
   centre_y() { echo $((768 - ($1 + $2 / 2))); }
   read -r vx vy vw vh < <(rect TR_VOL_3)
   y=$(centre_y "$vy" "$vh")
@@ -55,22 +53,13 @@ if [ "${1:-}" = --inside ]; then
     [ "$(grep -c ' 8 127$' record.txt 2>/dev/null)" -ge 16 ] && break
     sleep 0.2
   done
-  xdotool key Escape
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then
-    kill "$pid"
-    echo "morux did not end on Esc" >&2
-    exit 1
-  fi
-  wait "$pid"
+  escape_and_wait "$pid"
   exit $?
 fi
 
 with_xvfb=$1
 stage=$2
 make_fixture=$3
-# shellcheck source-path=SCRIPTDIR source=../support/e2e_lib.sh
-. "$(dirname "$0")/../support/e2e_lib.sh"
 e2e_begin panels-e2e
 
 dir=$(fixture_stage_dir run "$make_fixture") || { echo "FAIL: fixture"; exit 1; }

@@ -14,6 +14,7 @@
 
 #include "dynamic_library.h"
 #include "moruMidiEvents.h"
+#include "temp_files.h"
 
 namespace morux {
 namespace {
@@ -49,20 +50,6 @@ struct List {
 };
 
 bool midiSystemHere() { return access("/dev/snd/seq", R_OK | W_OK) == 0; }
-
-std::string tempFile(const char *name, const std::string &text)
-{
-    const std::string path = ::testing::TempDir() + name;
-    std::ofstream(path) << text;
-    return path;
-}
-
-std::string readFile(const std::string &path)
-{
-    std::stringstream all;
-    all << std::ifstream(path).rdbuf();
-    return all.str();
-}
 
 class MidiportTest : public ::testing::Test {
 protected:
@@ -104,6 +91,46 @@ TEST_F(MidiportTest, WithoutAMidiSystemTheOpenCallsSaySoInOneLineAndTheFrameCall
     EXPECT_EQ(port.frameOut(&list.raw), 0);
     EXPECT_EQ(list.raw.count, 1);
     EXPECT_EQ(list.items[0], moruPackMidi(0xB0, 7, 1));
+}
+
+TEST_F(MidiportTest, MidiApiChoosesTheSystemAndSaysInOneLineWhenItIsMissing)
+{
+    if (midiSystemHere()) GTEST_SKIP() << "this machine has a MIDI system";
+    // A JACK server of a name nobody uses: none answers.
+    setenv("JACK_DEFAULT_SERVER", ("morux-none-" + std::to_string(getpid())).c_str(), 1);
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    struct Case {
+        const char *api;
+        std::string said;
+    };
+    const std::string noSequencer = "midiport: no MIDI system (/dev/snd/seq: No such file or directory), live MIDI input off\n";
+    const Case cases[] = {
+        {"alsa", noSequencer},
+        {"auto", noSequencer},
+        {"jack", "midiport: no JACK server answers, live MIDI input off\n"},
+        {"coreaudio", "midiport: MORUX_MIDI_API=coreaudio is not alsa, jack or auto; auto is used\n" + noSequencer},
+    };
+    for (const Case &each : cases) {
+        setenv("MORUX_MIDI_API", each.api, 1);
+        ::testing::internal::CaptureStderr();
+        EXPECT_NE(port.openIn(&list.raw), 0) << each.api;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), each.said) << each.api;
+        port.closeIn(nullptr);
+    }
+    unsetenv("MORUX_MIDI_API");
+    unsetenv("JACK_DEFAULT_SERVER");
+}
+
+TEST_F(MidiportTest, AMapIsReadAtOpenAndAnUnreadableOneMakesOpenAnswerNonZero)
+{
+    setenv("MORUX_MIDI_MAP", "/nonexistent-folder/rig.map", 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_NE(port.openIn(&list.raw), 0);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("midiport: cannot read MIDI map /nonexistent-folder/rig.map: No such file or directory\n"),
+              std::string::npos)
+        << said;
+    unsetenv("MORUX_MIDI_MAP");
 }
 
 TEST_F(MidiportTest, PlaysTheScriptAtItsTimesAndReportsMalformedLines)

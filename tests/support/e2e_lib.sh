@@ -19,6 +19,13 @@
 #   output_centre_pixel DIR
 #                         "r g b" (0-255) at the centre of the output region
 #                         (MORU_REND1 of the 1024x768 layout) in DIR/shot.png
+#   wait_surface OUT      waits (up to 30 s) until the program's stdout in OUT
+#                         has echoed the track view's layout, then a second
+#   surface_rect KEY OUT  the pixels "x y w h" of a track view element (lower-
+#                         left origin) from that echo
+#   escape_and_wait PID   (inside the X server) presses Esc and waits up to
+#                         10 s for the program PID to end: its exit status,
+#                         or 1 with a line on stderr when it does not end
 #   finish TEXT           prints TEXT and exits 0 when nothing failed, else
 #                         prints the count and exits 1
 
@@ -79,6 +86,32 @@ output_centre_pixel() {
   read -r x y w h < <(awk '$1 == "MORU_REND1" {print $2, $3, $4, $5}' "$dir/resources/screen1024x768.lay")
   px=$((x + w / 2)); py=$((767 - y - h / 2))
   convert "$dir/shot.png" -format "%[fx:int(255*p{$px,$py}.r)] %[fx:int(255*p{$px,$py}.g)] %[fx:int(255*p{$px,$py}.b)]" info:
+}
+
+wait_surface() {
+  local _
+  for _ in $(seq 150); do
+    grep -q '^TR_VOL_16 [0-9]* [0-9]* [0-9]* [0-9]*$' "$1" 2>/dev/null && break
+    sleep 0.2
+  done
+  sleep 1
+}
+
+surface_rect() { awk -v key="$1" '$1 == key && NF == 5 && $2 ~ /^[0-9]+$/ { print $2, $3, $4, $5; exit }' "$2"; }
+
+escape_and_wait() {
+  local pid=$1 _
+  xdotool key Escape
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    echo "morux did not end on Esc" >&2
+    return 1
+  fi
+  wait "$pid"
 }
 
 finish() {

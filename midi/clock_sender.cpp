@@ -1,0 +1,96 @@
+#include "clock_sender.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "moruControllers.h"
+#include "moruMidiEvents.h"
+
+namespace morux {
+
+namespace {
+
+constexpr unsigned char kPulse = 0xF8;
+constexpr unsigned char kStart = 0xFA;
+constexpr double kPulsesPerBeat = 24.0;
+constexpr std::chrono::milliseconds kLongestCatchUp{250};
+
+double clampBpm(double bpm) { return std::clamp(bpm, 1.0, 999.0); }
+
+}  // namespace
+
+bool TempoMirror::follow(const int32_t *messages, int count)
+{
+    bool restarted = false;
+    for (int i = 0; i < count; ++i) {
+        if ((moruMidiStatus(messages[i]) & 0xF0) != 0xB0) continue;
+        const int value = moruMidiData2(messages[i]);
+        switch (moruMidiData1(messages[i])) {
+        case MORU_CC_SET_BPM: bpm_ = 4.0 * value; break;
+        case MORU_CC_NUDGE_BPM: bpm_ += (value - 63) / 63.0; break;
+        case MORU_CC_TEMPO_FINE_MSB: fineMsb_ = value; break;
+        case MORU_CC_TEMPO_FINE_LSB:
+            if (fineMsb_ >= 0) bpm_ = (fineMsb_ * 128 + value) / 16.0;
+            fineMsb_ = -1;
+            break;
+        case MORU_CC_TEMPO_RESTART: restarted = true; break;
+        default: break;
+        }
+    }
+    return restarted;
+}
+
+void ClockSender::start(Send send, double bpm)
+{
+    stop();
+    send_ = std::move(send);
+    setBpm(bpm);
+    restart_ = true;
+    stopping_ = false;
+    thread_ = std::thread([this] { run(); });
+}
+
+void ClockSender::stop()
+{
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void ClockSender::setBpm(double bpm) { bpm_ = clampBpm(bpm); }
+
+void ClockSender::run()
+{
+    // A real-time priority where the system grants one (it is only asked for:
+    // without it the pulses keep their spacing on an idle machine).
+    sched_param priority{};
+    priority.sched_priority = std::min(20, sched_get_priority_max(SCHED_FIFO));
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
+
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point next = Clock::now();
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stopping_) {
+        if (wake_.wait_until(lock, next, [this] { return stopping_; })) break;
+        if (restart_.exchange(false)) send_(&kStart, 1);
+        send_(&kPulse, 1);
+        const auto period = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(60.0 / (bpm_.load() * kPulsesPerBeat)));
+        next += period;
+        // A thread woken late (a busy machine) keeps the grid: the late
+        // pulses go out at once and the tempo holds. Only after a real stall
+        // (a suspended machine) does the grid start again from now, instead
+        // of a burst of every missed pulse.
+        const Clock::time_point now = Clock::now();
+        if (next < now - kLongestCatchUp) next = now + period;
+    }
+}
+
+}  // namespace morux
