@@ -260,6 +260,15 @@ row "11 MIDI echo latency ms, median" "$a" "$b" "$(ratio "$a" "$b")" "report" "-
 a=$(value morux_latency p99_ms) b=$(value reference_latency p99_ms)
 row "  99th percentile" "$a" "$b" "$(ratio "$a" "$b")" "report" "-"
 
+# --- 12. OSC flood: memory under 10,000 messages a second for 60 s ---------
+echo "12. OSC flood, 10,000 messages a second for 60 s (bench/osc_flood.sh) ..."
+out=$("$root/bench/osc_flood.sh" 60 10000 --build "$build" 2>&1 || true)
+sed 's/^/   /' <<<"$out"
+read -r a b < <(sed -n 's/^resident memory: \([0-9]*\) kB after a tenth of the run, \([0-9]*\) kB at the end.*/\1 \2/p' <<<"$out")
+growth=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.1f", (b - a) / 1024 }')
+row "12 OSC flood MB growth after 6 s" "$growth" "16" "-" "<16MB" \
+  "$(grep -q 'show played on, newest values applied' <<<"$out" && awk -v g="$growth" 'BEGIN { print (g < 16) ? "yes" : "NO" }' || echo NO)"
+
 # --- the table -----------------------------------------------------------
 echo
 echo "GL renderer: $renderer; load at the end: $(load)"
