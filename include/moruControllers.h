@@ -10,6 +10,9 @@
  *      selection), ranges reserved for mixing and sets.
  *   2  21: Ableton Link on or off.
  *   3  14 and 15: MIDI learn.
+ *   4  numbers handed out for sets, mixing, media reload and outputs:
+ *      56 to 63, 85 to 99, 3 and 9 (meanings below; a number whose meaning
+ *      still reads "allocated" is routed by nothing yet).
  *
  * Track controllers act on the track of the message's channel (channel n,
  * status 0xB0 + n, is track n; a channel above the last track is the last
@@ -24,7 +27,7 @@
 #ifndef MORU_CONTROLLERS_H
 #define MORU_CONTROLLERS_H
 
-#define MORU_CONTROLLERS_VERSION 3
+#define MORU_CONTROLLERS_VERSION 4
 
 /* The channel (0-based, 15 = MIDI channel 16, status 0xBF) on which tools
  * send the "any channel" system controllers. */
@@ -90,10 +93,31 @@
 #define MORU_LEARN_SELECTED_TRACK 16
 #define MORU_LEARN_CANCEL 127
 
-/* ---- Reserved ranges for coming engine controls (any channel) ----
- *   85 .. 90          mixing and sets (bus switches, blend modes,
- *                     transitions, set save and load)
- *   3, 9              outputs (record, stream)
- * Nothing in morux routes these today. */
+/* ---- Sets and mixing (allocated in version 4) ----
+ * Any-channel controllers unless marked "track" (channel = track). The exact
+ * value conventions are documented on each line by the code that routes it. */
+#define MORU_CC_BUS_A_SWITCH 85      /* bus A preview on (>= 64) or off */
+#define MORU_CC_BUS_B_SWITCH 86      /* bus B preview on (>= 64) or off */
+#define MORU_CC_SET_SAVE 87          /* save the whole state as a set; any value */
+#define MORU_CC_SET_LOAD 88          /* load the previous (< 64) or next (>= 64) saved set */
+#define MORU_CC_BLEND_MODE 89        /* track: the track's blend mode */
+#define MORU_CC_FADE_VOLUME 90       /* track: beat-locked volume fade */
+#define MORU_CC_FADE_CROSSFADE 91    /* beat-locked crossfade of all tracks */
+#define MORU_CC_TEXTURE_ON_BEAT 92   /* track: texture slot, applied on the next beat */
+#define MORU_CC_EFFECT_ON_BEAT 93    /* track: effect slot, applied on the next beat */
+/* 94 and 95: allocated to mixing, not yet routed. */
+/* 56 to 63: other control-surface actions that change engine state
+ * (feedback, bank pages shown, ...), allocated to sets. */
+
+/* ---- Media (allocated in version 4) ---- */
+#define MORU_CC_RELOAD_BANKS 96      /* rescan the texture banks; any value */
+/* 97 to 99: allocated to media, not yet routed. */
+
+/* ---- Outputs (allocated in version 4) ---- */
+#define MORU_CC_RECORD 3             /* live recording on (>= 64) or off */
+#define MORU_CC_STREAM 9             /* live stream on (>= 64) or off */
+
+/* Every number not named in this file is free: morux routes it to the
+ * track's effect only. */
 
 #endif
