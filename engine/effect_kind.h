@@ -61,6 +61,9 @@ public:
     virtual ~EffectKind() = default;
     // Short name for messages: "native", "frei0r", "isf".
     virtual const char *name() const = 0;
+    // The host's view, given when the kind is added to the bank and again
+    // whenever the bank's view changes (before any load that needs it).
+    virtual void setHostView(const EffectHostView &view) { (void)view; }
     // When file (a name inside folder) is of this kind, appends the effects
     // it offers to out and answers true; otherwise leaves out alone.
     virtual bool claim(const std::string &folder, const std::string &file,

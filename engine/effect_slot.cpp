@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "native_effect_kind.h"
+
 namespace morux {
 
 namespace {
@@ -12,66 +14,53 @@ void copyName(char (&to)[100], const char *from) { std::snprintf(to, sizeof to, 
 
 moruEffect::moruEffect() { copyName(name_, kEmptyName); }
 
-bool moruEffect::bindExports()
-{
-    return library_.bind("init", init_) && library_.bind("reset", reset_) && library_.bind("finish", finish_) &&
-           library_.bind("sim", sim_) && library_.bind("draw", draw_) &&
-           library_.bind("getNumParams", getNumParams_) && library_.bind("getParamName", getParamName_) &&
-           library_.bind("getParamVal", getParamVal_);
-}
+moruEffect::~moruEffect() = default;
 
-int moruEffect::load(const char *name, const std::string &path)
+int moruEffect::install(const char *name, const std::string &path, std::unique_ptr<Effect> effect)
 {
-    std::printf("moruEffect::LoadLibrary %s\n", path.c_str());
     path_ = path;
-    loaded_ = false;
-    copyName(name_, kEmptyName);
-    DynamicLibrary library;
-    if (!library.open(path)) {
-        std::fprintf(stderr, "morux: %s\n", library.error().c_str());
-        return 1;
-    }
-    library_ = std::move(library);
-    if (!bindExports()) {
-        library_ = DynamicLibrary();
-        return 1;
-    }
-    library_.keep();
-    copyName(name_, name);
-    loaded_ = true;
+    effect_ = std::move(effect);
+    copyName(name_, effect_ ? name : kEmptyName);
+    if (!effect_) return 1;
     init();
     return 0;
 }
 
+int moruEffect::load(const char *name, const std::string &path)
+{
+    NativeEffectKind native;
+    return install(name, path, native.load({name, path}, {}));
+}
+
 void moruEffect::init()
 {
-    if (loaded_) init_(nullptr);
+    if (effect_) effect_->init();
 }
 
 void moruEffect::reset(ChanData *context)
 {
-    if (loaded_) reset_(context);
+    if (effect_) effect_->reset(context);
 }
 
 void moruEffect::finish(ChanData *context)
 {
-    if (loaded_) finish_(context);
+    if (effect_) effect_->finish(context);
 }
 
 void moruEffect::sim(ChanData *context)
 {
-    if (loaded_) sim_(context);
+    if (effect_) effect_->sim(context);
 }
 
 void moruEffect::draw(ChanData *context)
 {
-    if (loaded_) draw_(context);
+    if (effect_) effect_->draw(context);
 }
 
-int moruEffect::getNumParams() { return loaded_ ? getNumParams_() : 0; }
+int moruEffect::getNumParams() { return effect_ ? effect_->getNumParams() : 0; }
 
-char *moruEffect::getParamName(int k) { return loaded_ ? getParamName_(k) : name_; }
+char *moruEffect::getParamName(int k) { return effect_ ? effect_->getParamName(k) : name_; }
 
-unsigned char moruEffect::getParamVal(int chan, int k) { return loaded_ ? getParamVal_(chan, k) : 0; }
+unsigned char moruEffect::getParamVal(int chan, int k) { return effect_ ? effect_->getParamVal(chan, k) : 0; }
 
 }  // namespace morux

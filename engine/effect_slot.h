@@ -1,10 +1,12 @@
-// One effect slot: an effect library bound through its eight exports, or
-// empty. The wrappers answer in place of the library while the slot is empty.
+// One effect slot: an effect of any kind (engine/effect_kind.h), or empty.
+// The wrappers answer in place of the effect while the slot is empty, so
+// tracks, panels and reset call a slot without asking whether it holds one.
 #pragma once
 
+#include <memory>
 #include <string>
 
-#include "dynamic_library.h"
+#include "effect_kind.h"
 #include "moruChanData.h"
 
 namespace morux {
@@ -14,15 +16,18 @@ public:
     static constexpr const char *kEmptyName = "--------";
 
     moruEffect();
+    ~moruEffect();
     moruEffect(const moruEffect &) = delete;
     moruEffect &operator=(const moruEffect &) = delete;
 
-    // Loads the library at path and binds the eight exports in order; on
-    // success the slot takes the name and init runs once. 0 when the effect is
-    // ready, 1 otherwise (the slot stays empty, the library is released).
+    // Puts effect (null: the load failed) into the slot under name; init runs
+    // once on a new effect. 0 when the effect is ready, 1 otherwise (the slot
+    // stays empty). path is kept for messages.
+    int install(const char *name, const std::string &path, std::unique_ptr<Effect> effect);
+    // A native plug-in library at path (NativeEffectKind's load, then install).
     int load(const char *name, const std::string &path);
 
-    bool loaded() const { return loaded_; }
+    bool loaded() const { return effect_ != nullptr; }
     const char *name() const { return name_; }
     const std::string &path() const { return path_; }
 
@@ -37,20 +42,9 @@ public:
     unsigned char getParamVal(int chan, int k);
 
 private:
-    bool bindExports();
-
-    DynamicLibrary library_;
-    bool loaded_ = false;
+    std::unique_ptr<Effect> effect_;
     char name_[100];
     std::string path_;
-    MoruEffectInit init_ = nullptr;
-    MoruEffectReset reset_ = nullptr;
-    MoruEffectFinish finish_ = nullptr;
-    MoruEffectSim sim_ = nullptr;
-    MoruEffectDraw draw_ = nullptr;
-    MoruEffectGetNumParams getNumParams_ = nullptr;
-    MoruEffectGetParamName getParamName_ = nullptr;
-    MoruEffectGetParamVal getParamVal_ = nullptr;
 };
 
 }  // namespace morux

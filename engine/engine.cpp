@@ -8,6 +8,8 @@
 #include "event_router.h"
 #include "feedback_copy.h"
 #include "millisecond_clock.h"
+#include "moruControllers.h"
+#include "native_effect_kind.h"
 #include "path_join.h"
 #include "png_snapshot.h"
 #include "resource_config.h"
@@ -55,6 +57,7 @@ void Engine::initialise()
     createSlots();
     createTracks();
     createControlSurface();
+    registerControlSources();
     textures_->refreshAll();
 }
 
@@ -68,8 +71,29 @@ void Engine::openMidi()
     if (result != 0) midiHost_.reset();
     std::printf("MIDI devices initialization %d\n", result);
     if (!midiHost_) return;
-    std::printf("MIDI in devices successfully opened %d\n", midiHost_->openIn(midiInEvents_));
-    std::printf("MIDI out devices successfully opened %d\n", midiHost_->openOut(midiInEvents_));
+    std::printf("MIDI in devices successfully opened %d\n", midiHost_->openIn());
+    std::printf("MIDI out devices successfully opened %d\n", midiHost_->openOut());
+}
+
+bool Engine::addControlSource(ControlSource *source) { return controlSources_.add(source); }
+
+// The order of the frame list: the control surface's messages, the keyboard's,
+// then the MIDI input; sources added by later work (OSC, Link, MIDI clock) go
+// after these lines.
+void Engine::registerControlSources()
+{
+    surfaceSource_ = std::make_unique<SurfaceControlSource>(*controlSurface_, toggles_);
+    addControlSource(surfaceSource_.get());
+    addControlSource(&keyboardSource_);
+    if (midiHost_) addControlSource(midiHost_.get());
+}
+
+// Effect kinds are asked in the order added: kinds that claim "*.so" files of
+// their own (frei0r) go before the native kind, which takes every "*.so".
+void Engine::registerEffectKinds()
+{
+    effects_->setHostView({textures_->slots(), TextureBank::kSlotCount});
+    effects_->addKind(std::make_unique<NativeEffectKind>());
 }
 
 // Pixel sources, texture slots (with the feedback texture in slot 0 when the
@@ -83,6 +107,7 @@ void Engine::createSlots()
     if (pixelSources_.hasScreenFeed()) textures_->createFeedbackSlot(kFeedbackSide);
     textures_->scan(pixelSources_, "", toConsole);
     effects_ = std::make_unique<EffectBank>();
+    registerEffectKinds();
     effects_->scan("", toConsole);
 }
 
@@ -112,7 +137,7 @@ void Engine::createControlSurface()
 {
     controlSurface_ = std::make_unique<ControlSurface>(originX_, originY_, screenWidth_, screenHeight_, console_.get(),
                                                        clock_.get(), trackTable_.data(), textures_->slots(),
-                                                       effects_->slots());
+                                                       effects_->slots(), &system_);
     controlSurface_->load(resourceFolder_, TextureSlot::kImageDecoderPath);
 }
 
@@ -126,14 +151,10 @@ void Engine::drawFrameRate()
     glViewport(originX_, originY_, screenWidth_, screenHeight_);
 }
 
-void Engine::appendFrameEvent(int32_t message)
-{
-    if (!frameEvents_.push(message)) ++droppedEvents_;
-}
-
 // Events beyond the frame list's room are dropped; say so at most once a second.
 void Engine::reportDroppedEvents()
 {
+    droppedEvents_ += frameEvents_.takeDropped() + keyboardSource_.takeDropped();
     if (droppedEvents_ == 0) return;
     const uint32_t now = millisecondsNow();
     if (lastDropReport_ != 0 && now - lastDropReport_ < 1000u) return;
@@ -151,13 +172,7 @@ void Engine::display()
         textures_->primeMovies(pixelSources_.movieFeed());
     }
     clock_->tick();
-    reportDroppedEvents();
-    frameEvents_.clear();
-    if (toggles_.guiShown) controlSurface_->collectEvents(*frameEvents_.raw());
-    if (midiHost_) midiHost_->exchange(midiInEvents_, frameEvents_, [this](int32_t m) { appendFrameEvent(m); });
-    routeEvents(frameEvents_.items(), frameEvents_.count(), trackTable_.data(), kTrackCount, *clock_, *console_);
-    if (toggles_.guiShown) controlSurface_->receiveEvents(*frameEvents_.raw());
-    frameEvents_.clear();
+    collectAndRouteEvents();
 
     const RenderRegion r = regions_.count > 0 ? regions_.regions[toggles_.currentRegion] : RenderRegion{};
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -169,6 +184,20 @@ void Engine::display()
     if (toggles_.guiShown) controlSurface_->draw();
     if (toggles_.fpsShown) drawFrameRate();
     finishFrame();
+}
+
+// One frame of control: every source delivers into the frame list in
+// registration order, the list is routed, and every source sees the routed
+// list (the surface for its next draw, the MIDI library's output).
+void Engine::collectAndRouteEvents()
+{
+    reportDroppedEvents();
+    frameEvents_.clear();
+    controlSources_.collect(frameEvents_);
+    routeEvents(frameEvents_.items(), frameEvents_.count(),
+                {trackTable_.data(), kTrackCount, *clock_, system_, *console_});
+    controlSources_.frameRouted(frameEvents_);
+    frameEvents_.clear();
 }
 
 // Every track gets this frame's clock values, the slots that show moving
@@ -222,7 +251,9 @@ void Engine::keyboard(unsigned char key, int x, int y)
         std::fflush(stdout);
         std::exit(0);
     }
-    clock_->restart();
+    // Through the frame list, so the console, the MIDI output and the record
+    // see the restart; it takes effect when the next frame is routed.
+    keyboardSource_.post(moruPackMidi(0xB0 | MORU_SYSTEM_CHANNEL, MORU_CC_TEMPO_RESTART, 127));
 }
 
 static SpecialKey specialKeyOf(int key)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "control_source_list.h"
 #include "control_surface.h"
 #include "display_toggles.h"
 #include "effect_bank.h"
@@ -15,8 +16,11 @@
 #include "event_list.h"
 #include "midi_host.h"
 #include "pixel_source.h"
+#include "posted_control_source.h"
 #include "run_options.h"
 #include "screen_layout.h"
+#include "surface_control_source.h"
+#include "system_state.h"
 #include "text_panel.h"
 #include "texture_bank.h"
 #include "track.h"
@@ -48,6 +52,16 @@ public:
     TextureBank &textures() { return *textures_; }
     EffectBank &effects() { return *effects_; }
     const PixelSources &pixelSources() const { return pixelSources_; }
+    const SystemState &system() const { return system_; }
+
+    // Adds a source of control messages (engine/control_source.h), not owned,
+    // living as long as the engine. Each frame the sources deliver into the
+    // frame list in the order they were added, and all see the routed list
+    // afterwards. false (with a message on stderr) when
+    // ControlSourceList::kCapacity are there already. Call it from
+    // registerControlSources(), after the MIDI library, so the frame keeps the
+    // order surface, keyboard, MIDI, then the others.
+    bool addControlSource(ControlSource *source);
 
 private:
     void readResourceFolderOrExit();
@@ -56,12 +70,14 @@ private:
     void createTextPanels();
     void openMidi();
     void createControlSurface();
+    void registerEffectKinds();
+    void registerControlSources();
+    void collectAndRouteEvents();
     void createSlots();
     void createTracks();
     void runTracks();
     void copyFeedback(const RenderRegion &region);
     void drawFrameRate();
-    void appendFrameEvent(int32_t message);
     void reportDroppedEvents();
 
     int originX_ = 0, originY_ = 0;
@@ -82,7 +98,10 @@ private:
     std::array<std::unique_ptr<Track>, kTrackCount> tracks_;
     std::array<Track *, kTrackCount> trackTable_{};
     std::unique_ptr<MidiHost> midiHost_;  // null when the MIDI library did not bind
-    EventList midiInEvents_;
+    SystemState system_;
+    std::unique_ptr<SurfaceControlSource> surfaceSource_;
+    PostedControlSource keyboardSource_{"keyboard"};
+    ControlSourceList controlSources_;
     EventList frameEvents_;
     int framesDrawn_ = 0;
     uint32_t droppedEvents_ = 0;

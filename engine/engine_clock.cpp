@@ -1,5 +1,6 @@
 #include "engine_clock.h"
 
+#include <cmath>
 #include <utility>
 
 namespace morux {
@@ -23,6 +24,14 @@ void EngineClock::nudgeBpm(int v) { bpm_ += static_cast<float>(v - 63) * nudgeSt
 void EngineClock::setBeatPeriod(int v) { beatPeriod_ = static_cast<float>(v); }
 
 void EngineClock::setBeatDivisor(int v) { beatPeriod_ = 1.0f / static_cast<float>(v); }
+
+void EngineClock::setBeatPhase(float fraction)
+{
+    const float cycle = beatPeriod_ * 60.0f / bpm_;
+    if (!(cycle > 0.0f) || !std::isfinite(cycle)) return;
+    const double milliseconds = static_cast<double>(fraction) * static_cast<double>(cycle) * 1000.0;
+    start_ = now_() - static_cast<uint32_t>(std::lround(milliseconds));
+}
 
 float EngineClock::secondsSinceStart() const
 {

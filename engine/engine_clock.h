@@ -25,6 +25,11 @@ public:
     // beatPeriod = 1 / v (v = 0 gives an infinite period).
     void setBeatDivisor(int v);
 
+    // Moves the time origin so that the tempo cycle (beatPeriod x 60 / bpm
+    // seconds) is at fraction (0 to 1) of its length now; nothing while the
+    // cycle is not a positive, finite length.
+    void setBeatPhase(float fraction);
+
     float bpm() const { return bpm_; }
     void setBpmValue(float bpm) { bpm_ = bpm; }
     float beatPeriod() const { return beatPeriod_; }

@@ -1,5 +1,6 @@
 #include "midi_host.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace morux {
@@ -22,6 +23,21 @@ int MidiHost::bind(const std::string &path)
     if (!complete) return 1;
     library_.keep();
     return 0;
+}
+
+void MidiHost::collect(EventList &frame)
+{
+    frameMidiIn_(midiIn_.raw());
+    const int received = std::clamp(midiIn_.count(), 0, MORU_MAX_EVENTS);
+    for (int i = 0; i < received; ++i) frame.push(midiIn_.at(i));
+}
+
+void MidiHost::frameRouted(const int32_t *messages, int count)
+{
+    // The list FrameMidiOut has always had: the engine's frame list, whose
+    // items these are (the library only reads them).
+    MidiEventList frame{count, const_cast<int32_t *>(messages)};
+    frameMidiOut_(&frame);
 }
 
 }  // namespace morux

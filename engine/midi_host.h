@@ -1,18 +1,20 @@
 // The binding of the MIDI library (morulib/midiport.so): its ten exports,
 // looked up in a fixed order. The engine uses only the open and frame calls;
-// the others must exist for the library to be trusted.
+// the others must exist for the library to be trusted. As a control source,
+// it brings the frame's MIDI input (after the control surface's messages)
+// and sends the whole routed frame to the MIDI output.
 #pragma once
 
-#include <algorithm>
 #include <string>
 
+#include "control_source.h"
 #include "dynamic_library.h"
 #include "event_list.h"
 #include "moruMidiEvents.h"
 
 namespace morux {
 
-class MidiHost {
+class MidiHost : public ControlSource {
 public:
     static constexpr const char *kLibraryPath = "morulib/midiport.so";
 
@@ -21,25 +23,22 @@ public:
     // library that cannot be loaded, or a later export missing, fails silently.
     int bind(const std::string &path);
 
-    int openIn(EventList &list) { return openMidiIn_(list.raw()); }
-    int openOut(EventList &list) { return openMidiOut_(list.raw()); }
+    // Both open calls get the host's input list, as the interface says.
+    int openIn() { return openMidiIn_(midiIn_.raw()); }
+    int openOut() { return openMidiOut_(midiIn_.raw()); }
 
-    // One frame of MIDI: the library fills midiIn; append gets each received
-    // message in order (it puts them into frame after the panels' messages);
-    // then the whole of frame goes to the MIDI output.
-    template <typename Append>
-    void exchange(EventList &midiIn, EventList &frame, Append append)
-    {
-        frameMidiIn_(midiIn.raw());
-        // The library's count is trusted no further than the list's room.
-        const int received = std::clamp(midiIn.count(), 0, MORU_MAX_EVENTS);
-        for (int i = 0; i < received; ++i) append(midiIn.at(i));
-        frameMidiOut_(frame.raw());
-    }
+    const char *name() const override { return "midi"; }
+    // FrameMidiIn fills the input list; its messages are appended to frame
+    // in order. The library's count is trusted no further than the list's room.
+    void collect(EventList &frame) override;
+    // FrameMidiOut gets the frame's list itself: every routed message, from
+    // every source, in routing order.
+    void frameRouted(const int32_t *messages, int count) override;
 
 private:
     std::string path_;
     DynamicLibrary library_;
+    EventList midiIn_;
     MoruMidiInitializeIn initializeMidiIn_ = nullptr;
     MoruMidiInitializeOut initializeMidiOut_ = nullptr;
     MoruMidiOpenIn openMidiIn_ = nullptr;

@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "engine_clock.h"
+#include "moruControllers.h"
 #include "overlay.h"
 #include "panel_parts.h"
 #include "skins.h"
+#include "system_state.h"
 
 namespace morux {
 
@@ -16,11 +18,6 @@ constexpr size_t kTextKey = 0;
 constexpr size_t kResetKey = 1;
 constexpr size_t kPadKey = 2;
 
-// Four beats in s seconds are 240 / s beats per minute; a measurement of one
-// second or less (240 or more) is taken as a mistap.
-constexpr float kBeatsTimesSeconds = 240.0f;
-constexpr float kShortestMeasurement = 1.0f;
-
 LayoutTable readLayout(const PixelRect &rect, const Skins &skins)
 {
     LayoutTable layout({"BNTL_TEXT", "BNTL_RESET_BTN", "BNTL_PAD"});
@@ -30,19 +27,24 @@ LayoutTable readLayout(const PixelRect &rect, const Skins &skins)
 
 }  // namespace
 
-BpmPanel::BpmPanel(const PixelRect &rect, Skins &skins, EngineClock *clock)
+BpmPanel::BpmPanel(const PixelRect &rect, Skins &skins, EngineClock *clock, SystemState *system)
     : Panel(rect), layout_(readLayout(rect, skins)),
       pad_(layout_[kPadKey].rect, true, skins.customButtonFace("bpmpad.rgb")),
       resetButton_(layout_[kResetKey].rect, true, skins.customButtonFace("bpmreset.rgb")), tempoLabel_(10, 1),
-      background_(skins.load("BPMBG", "bpm.rgb")), clock_(clock)
+      sourceLabel_(10, 1), background_(skins.load("BPMBG", "bpm.rgb")), clock_(clock), system_(system)
 {
 }
+
+int BpmPanel::tapCount() const { return system_ ? system_->tap.count() : 0; }
 
 void BpmPanel::takeFrame()
 {
     char text[16];
     std::snprintf(text, sizeof text, "%d", static_cast<int>(clock_->bpm()));
     tempoLabel_.pushLine(text);
+    if (system_) describeTempoSource(*system_, text, sizeof text);
+    else text[0] = '\0';
+    sourceLabel_.pushLine(text);
 }
 
 void BpmPanel::draw()
@@ -50,23 +52,22 @@ void BpmPanel::draw()
     takeFrame();
     beginWithBackground(background_);
     pad_.draw();
-    drawTextIn(tempoLabel_, layout_[kTextKey].rect);
+    const std::optional<PixelRect> &textRect = layout_[kTextKey].rect;
+    if (sourceLabel_.line(0)[0] == '\0' || !textRect) {
+        drawTextIn(tempoLabel_, textRect);
+    } else {
+        // The source takes the right half of the label's place.
+        PixelRect left = *textRect;
+        left.width /= 2;
+        PixelRect right = left;
+        right.x += left.width;
+        right.width = textRect->width - left.width;
+        drawTextIn(tempoLabel_, left);
+        drawTextIn(sourceLabel_, right);
+    }
     resetButton_.draw();
     leaveOverlay();
-}
-
-void BpmPanel::tap()
-{
-    if (tapCount_ == 0) {
-        clock_->restart();
-        tapCount_ = 1;
-    } else if (tapCount_ == kTapsPerMeasurement - 1) {
-        const float seconds = clock_->secondsSinceStart();
-        if (seconds > kShortestMeasurement) clock_->setBpmValue(kBeatsTimesSeconds / seconds);
-        tapCount_ = 0;
-    } else {
-        ++tapCount_;
-    }
+    clearOutgoing();
 }
 
 void BpmPanel::mouse(int button, int state, int x, int y)
@@ -74,11 +75,11 @@ void BpmPanel::mouse(int button, int state, int x, int y)
     if (!contains(x, y)) return;
     if (pad_.contains(x, y)) {
         pad_.mouse(button, state, x, y);
-        if (state == kPressed) tap();
+        if (state == kPressed) sendControlChange(MORU_SYSTEM_CHANNEL, MORU_CC_TAP_TEMPO, 127);
     }
     if (resetButton_.contains(x, y)) {
         resetButton_.mouse(button, state, x, y);
-        tapCount_ = 0;
+        if (system_) system_->tap.clear();
     }
 }
 
@@ -89,7 +90,7 @@ void BpmPanel::motion(int x, int y)
 
 std::unique_ptr<Panel> makeBpmPanel(const PixelRect &rect, const PanelContext &context)
 {
-    return std::make_unique<BpmPanel>(rect, *context.skins, context.clock);
+    return std::make_unique<BpmPanel>(rect, *context.skins, context.clock, context.system);
 }
 
 }  // namespace morux

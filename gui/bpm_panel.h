@@ -1,7 +1,8 @@
-// Tempo by tapping: five presses on the pad make one measurement. The first
-// restarts the clock (every effect's beat phase starts again at the tap), the
-// fifth sets the tempo from the four beats since. Writes the clock directly
-// and sends no messages.
+// The tempo panel: the bpm label (with the tempo source beside it when the
+// tempo is not internal), the tap pad and the reset button. A press on the
+// pad sends one tap (MORU_CC_TAP_TEMPO) into the frame list, where
+// engine/tap_tempo.h measures it; the reset button starts the measurement
+// again (no message exists for that).
 #pragma once
 
 #include <memory>
@@ -15,32 +16,31 @@ namespace morux {
 
 class BpmPanel : public Panel {
 public:
-    static constexpr int kTapsPerMeasurement = 5;
-
-    // Reads bpm.lay and the skins; clock is the engine's, not owned.
-    BpmPanel(const PixelRect &rect, Skins &skins, EngineClock *clock);
+    // Reads bpm.lay and the skins; clock and system are the engine's, not owned.
+    BpmPanel(const PixelRect &rect, Skins &skins, EngineClock *clock, SystemState *system);
 
     void draw() override;
     void mouse(int button, int state, int x, int y) override;
     void motion(int x, int y) override;
 
-    // The GL-free half of draw: the clock's tempo, truncated, into the label.
+    // The GL-free half of draw: the clock's tempo, truncated, into the
+    // label; the tempo source into the source label.
     void takeFrame();
 
     const LayoutTable &layout() const { return layout_; }
-    int tapCount() const { return tapCount_; }
+    int tapCount() const;
     const TextPanel &tempoLabel() const { return tempoLabel_; }
+    const TextPanel &sourceLabel() const { return sourceLabel_; }
 
 private:
-    void tap();
-
     LayoutTable layout_;
     Button pad_;
     Button resetButton_;
     TextPanel tempoLabel_;
+    TextPanel sourceLabel_;
     const TextureSlot *background_;
-    int tapCount_ = 0;
     EngineClock *clock_;
+    SystemState *system_;
 };
 
 std::unique_ptr<Panel> makeBpmPanel(const PixelRect &rect, const PanelContext &context);

@@ -26,7 +26,7 @@ constexpr PanelPlacement kBuildOrder[] = {{PanelKind::TrackView, "TRACKVIEW"},
                                           {PanelKind::Bpm, "BPMCONTROL"},
                                           {PanelKind::Terminal, "TERMINAL"}};
 
-constexpr PanelKind kProducers[] = {PanelKind::TrackView, PanelKind::Control, PanelKind::Switcher};
+constexpr PanelKind kProducers[] = {PanelKind::TrackView, PanelKind::Control, PanelKind::Switcher, PanelKind::Bpm};
 constexpr PanelKind kInputTakers[] = {PanelKind::TrackView, PanelKind::Control, PanelKind::Switcher,
                                       PanelKind::Bpm};
 
@@ -34,9 +34,9 @@ constexpr PanelKind kInputTakers[] = {PanelKind::TrackView, PanelKind::Control, 
 
 ControlSurface::ControlSurface(int x, int y, int width, int height, TextPanel *console, EngineClock *clock,
                                Track *const *tracks, TextureSlot *textureSlots,
-                               moruEffect *effectSlots)
+                               moruEffect *effectSlots, SystemState *system)
     : x_(x), y_(y), width_(width), height_(height), console_(console), clock_(clock), tracks_(tracks),
-      textureSlots_(textureSlots), effectSlots_(effectSlots)
+      textureSlots_(textureSlots), effectSlots_(effectSlots), system_(system)
 {
 }
 
@@ -70,7 +70,7 @@ void ControlSurface::load(const std::string &resourceFolder, const std::string &
     readColours(pathJoin(resourceFolder, "btncol.lay"));
 
     skins_ = std::make_unique<Skins>(resourceFolder, decoderPath);
-    const PanelContext context{skins_.get(), tracks_, textureSlots_, effectSlots_, clock_, console_};
+    const PanelContext context{skins_.get(), tracks_, textureSlots_, effectSlots_, clock_, console_, system_};
     for (const PanelPlacement &place : kBuildOrder) {
         const std::optional<PixelRect> &rect = placement.find(place.key)->rect;
         const PanelBuilder build = builders.byKind[static_cast<int>(place.kind)];
@@ -92,8 +92,10 @@ void ControlSurface::collectEvents(MidiEventList &out)
         std::copy(list.items(), list.items() + taken, events_.begin() + eventCount_);
         eventCount_ += taken;
     }
-    std::copy(events_.begin(), events_.begin() + eventCount_, out.items);
-    out.count = eventCount_;
+    const int start = std::clamp(out.count, 0, MORU_MAX_EVENTS);
+    const int taken = std::min(eventCount_, MORU_MAX_EVENTS - start);
+    std::copy(events_.begin(), events_.begin() + taken, out.items + start);
+    out.count = start + taken;
 }
 
 void ControlSurface::receiveEvents(const MidiEventList &frame)

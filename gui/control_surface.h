@@ -22,7 +22,8 @@ public:
     // x, y: the window origin (kept, not used); width, height: the screen,
     // which chooses gui%dx%d.lay. The tables are the engine's, not owned.
     ControlSurface(int x, int y, int width, int height, TextPanel *console, EngineClock *clock,
-                   Track *const *tracks, TextureSlot *textureSlots, moruEffect *effectSlots);
+                   Track *const *tracks, TextureSlot *textureSlots, moruEffect *effectSlots,
+                   SystemState *system = nullptr);
 
     // Reads gui%dx%d.lay and btncol.lay from the resource folder and builds
     // the panels that have a rectangle, loading skins through the image
@@ -30,8 +31,9 @@ public:
     void load(const std::string &resourceFolder, const std::string &decoderPath,
               const PanelBuilders &builders = defaultPanelBuilders());
 
-    // The messages the track view, control panel and switcher produced since
-    // the last frame, in that order, at most 1024, into out.
+    // The messages the track view, control panel, switcher and tempo panel
+    // produced since the last frame, in that order, appended to out while it
+    // has room (at most 1024 in all).
     void collectEvents(MidiEventList &out);
     // Keeps (at most the first 1024 of) the frame's routed events for the next draw.
     void receiveEvents(const MidiEventList &frame);
@@ -63,6 +65,7 @@ private:
     Track *const *tracks_;
     TextureSlot *textureSlots_;
     moruEffect *effectSlots_;
+    SystemState *system_;
     std::unique_ptr<Skins> skins_;
     std::array<std::unique_ptr<Panel>, kPanelKinds> panels_;
 };

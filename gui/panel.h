@@ -13,6 +13,7 @@
 namespace morux {
 
 class EngineClock;
+struct SystemState;
 class Skins;
 class TextPanel;
 class TextureSlot;
@@ -33,6 +34,7 @@ struct PanelContext {
     moruEffect *effectSlots = nullptr;
     EngineClock *clock = nullptr;
     TextPanel *console = nullptr;
+    SystemState *system = nullptr;  // what the system controllers set (tap, tempo source)
 };
 
 class Panel {

@@ -221,14 +221,19 @@ void TrackViewPanel::pressOrRelease(SlotGroup &group, int dragBase, bool stopAtH
     }
 }
 
+int TrackViewPanel::selectedTrack() const
+{
+    for (int t = 0; t < kTracks; ++t)
+        if (tracks_[t]->selected()) return t;
+    return 0;
+}
+
 void TrackViewPanel::pressOrReleaseTracks(int state, int x, int y)
 {
     for (int i = 0; i < kTracks; ++i) {
         if (!trackButtons_[static_cast<size_t>(i)].contains(x, y)) continue;
         if (state == kPressed) {
-            tracks_[selectedTrack_]->setSelected(false);
-            selectedTrack_ = i;
-            tracks_[i]->setSelected(true);
+            for (int t = 0; t < kTracks; ++t) tracks_[t]->setSelected(t == i);
         } else if (dragging_) {
             if (dragSource_ >= kEffectDragBase) {
                 dragSourceButton()->snapBack();

@@ -38,7 +38,9 @@ public:
     void draw() override;
     void mouse(int button, int state, int x, int y) override;
     void motion(int x, int y) override;
-    int selectedTrack() const override { return selectedTrack_; }
+    // The track whose selected mark is on (the mark is the one record of the
+    // selection: a click here and controller MORU_CC_SELECT_TRACK both set it).
+    int selectedTrack() const override;
 
     // The GL-free half of draw: the incoming controllers 7 and 10 into the
     // sliders, and the slot labels for the current banks and button states.
@@ -95,7 +97,6 @@ private:
     std::array<Slider, kTracks> sideSliders_;
     const TextureSlot *background_;
 
-    int selectedTrack_ = 0;
     std::array<uint8_t, kTracks> volumes_{};
     std::array<uint8_t, kTracks> sides_{};
     bool dragging_ = false;

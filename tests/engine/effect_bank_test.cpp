@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,11 +13,13 @@
 #include "effect_bank.h"
 #include "fake_effect_log.h"
 #include "fixture_folder.h"
+#include "native_effect_kind.h"
 
 namespace {
 
 using morux::EffectBank;
 using morux::moruEffect;
+using morux::NativeEffectKind;
 using morux_test::FixtureFolder;
 
 enum class Module { Good, MissingExport, NotALibrary };
@@ -111,6 +115,7 @@ TEST_P(EffectBankScan, FillsTheSubBankFromTheFront)
     FixtureFolder folder;
     for (const auto &[name, module] : c.files) addEffect(folder, "effect_bank000/subbank01/" + name, module);
     EffectBank bank;
+    bank.addKind(std::make_unique<NativeEffectKind>());
     testing::internal::CaptureStdout();
     bank.scan(folder.root(), {});
     testing::internal::GetCapturedStdout();
@@ -151,6 +156,7 @@ TEST(EffectBankScan, ReportsEachStepOnTheConsoleAndStandardOutput)
     addEffect(folder, "effect_bank000/subbank01/b.so", Module::Good);
     addEffect(folder, "effect_bank000/subbank01/C.SO", Module::Good);
     EffectBank bank;
+    bank.addKind(std::make_unique<NativeEffectKind>());
     std::vector<std::string> console;
     testing::internal::CaptureStdout();
     bank.scan(folder.root(), [&console](const char *line) { console.emplace_back(line); });
@@ -177,6 +183,158 @@ TEST(EffectBankScan, NameTestWantsMoreThanTheSuffix)
     EXPECT_FALSE(morux::isEffectLibraryName(".so"));
     EXPECT_FALSE(morux::isEffectLibraryName("a.SO"));
     EXPECT_FALSE(morux::isEffectLibraryName("a.so.1"));
+}
+
+// A second effect kind as later work adds them: a list file "name.lst" whose
+// lines name effects made in this process ("bad..." lines fail to load). A
+// kind made for the test, since it is the bank's rules under test.
+class InProcessEffect : public morux::Effect {
+public:
+    void init() override {}
+    void reset(ChanData *) override {}
+    void finish(ChanData *) override {}
+    void sim(ChanData *) override {}
+    void draw(ChanData *) override {}
+    int getNumParams() override { return 1; }
+    char *getParamName(int) override { return label_; }
+    unsigned char getParamVal(int, int) override { return 0; }
+
+private:
+    char label_[8] = "listed";
+};
+
+class ListKind : public morux::EffectKind {
+public:
+    explicit ListKind(std::string suffix = ".lst") : suffix_(std::move(suffix)) {}
+    const char *name() const override { return "list"; }
+    void setHostView(const morux::EffectHostView &view) override { seenSlots = view.textureSlotCount; }
+    bool claim(const std::string &folder, const std::string &file,
+               std::vector<morux::EffectCandidate> &out) const override
+    {
+        if (file.size() <= suffix_.size() || file.compare(file.size() - suffix_.size(), suffix_.size(), suffix_) != 0)
+            return false;
+        std::ifstream list(folder + "/" + file);
+        for (std::string line; std::getline(list, line);) out.push_back({line, folder + "/" + file});
+        return true;
+    }
+    std::unique_ptr<morux::Effect> load(const morux::EffectCandidate &candidate, const morux::ConsoleSink &) override
+    {
+        loads.push_back(candidate.name);
+        if (candidate.name.rfind("bad", 0) == 0) return nullptr;
+        return std::make_unique<InProcessEffect>();
+    }
+
+    std::vector<std::string> loads;
+    int seenSlots = -1;
+
+private:
+    std::string suffix_;
+};
+
+void writeList(const FixtureFolder &folder, const std::string &relative, const std::vector<std::string> &names)
+{
+    folder.addFile(relative);
+    std::ofstream list(folder.path(relative));
+    for (const std::string &name : names) list << name << "\n";
+}
+
+std::vector<std::string> slotNames(EffectBank &bank, int first, int count)
+{
+    std::vector<std::string> names;
+    for (int i = first; i < first + count; ++i) names.emplace_back(bank.slot(i).name());
+    return names;
+}
+
+TEST(EffectKinds, FilesOfEveryKindFillTheSubBankInByteOrderOfTheirNames)
+{
+    FixtureFolder folder;
+    addEffect(folder, "effect_bank000/subbank02/a.so", Module::Good);
+    writeList(folder, "effect_bank000/subbank02/b.lst", {"one", "bad-two", "three"});
+    addEffect(folder, "effect_bank000/subbank02/c.so", Module::Good);
+    folder.addFile("effect_bank000/subbank02/notes.txt");
+    EffectBank bank;
+    auto list = std::make_unique<ListKind>();
+    ListKind &kind = *list;
+    bank.addKind(std::move(list));
+    bank.addKind(std::make_unique<NativeEffectKind>());
+    std::vector<std::string> console;
+    testing::internal::CaptureStdout();
+    bank.scan(folder.root(), [&console](const char *line) { console.emplace_back(line); });
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(slotNames(bank, 16, 5), (std::vector<std::string>{"a", "one", "three", "c", "--------"}));
+    EXPECT_STREQ(bank.slot(17).getParamName(0), "listed");
+    EXPECT_EQ(kind.loads, (std::vector<std::string>{"one", "bad-two", "three"}));
+    // Only claimed files are read; a failed candidate is reported like a failed library.
+    EXPECT_EQ(console, (std::vector<std::string>{"Reading Effect ...a.so", "Reading Effect ...b.lst",
+                                                 "Reading Effect ...c.so"}));
+    EXPECT_NE(out.find("Loading effect one 17\nLoading effect -------- 18\nLoading effect three 18\n"),
+              std::string::npos)
+        << out;
+}
+
+TEST(EffectKinds, TheFirstKindRegisteredThatClaimsAFileTakesIt)
+{
+    // "x.so" is not a library: only a kind asked before the native one can make it an effect.
+    for (const bool listFirst : {true, false}) {
+        SCOPED_TRACE(listFirst);
+        FixtureFolder folder;
+        writeList(folder, "effect_bank000/subbank00/x.so", {"from-list"});
+        EffectBank bank;
+        if (listFirst) bank.addKind(std::make_unique<ListKind>(".so"));
+        bank.addKind(std::make_unique<NativeEffectKind>());
+        if (!listFirst) bank.addKind(std::make_unique<ListKind>(".so"));
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        bank.scan(folder.root(), {});
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        EXPECT_STREQ(bank.slot(0).name(), listFirst ? "from-list" : "--------");
+    }
+}
+
+TEST(EffectKinds, AListLongerThanTheSubBankStopsAtItsEighthEffect)
+{
+    FixtureFolder folder;
+    std::vector<std::string> names;
+    for (int i = 0; i < 10; ++i) names.push_back("fx" + std::to_string(i));
+    writeList(folder, "effect_bank000/subbank15/many.lst", names);
+    EffectBank bank;
+    auto list = std::make_unique<ListKind>();
+    ListKind &kind = *list;
+    bank.addKind(std::move(list));
+    testing::internal::CaptureStdout();
+    bank.scan(folder.root(), {});
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(slotNames(bank, 120, 8), std::vector<std::string>(names.begin(), names.begin() + 8));
+    EXPECT_EQ(kind.loads.size(), 8u);
+}
+
+TEST(EffectKinds, EveryKindLearnsTheHostViewWhetherAddedBeforeOrAfterIt)
+{
+    EffectBank bank;
+    auto before = std::make_unique<ListKind>();
+    ListKind &early = *before;
+    bank.addKind(std::move(before));
+    bank.setHostView({nullptr, 128});
+    auto after = std::make_unique<ListKind>();
+    ListKind &late = *after;
+    bank.addKind(std::move(after));
+    EXPECT_EQ(early.seenSlots, 128);
+    EXPECT_EQ(late.seenSlots, 128);
+}
+
+TEST(EffectSlot, InstallTakesAnEffectOfAnyKindAndAnEmptyResultLeavesTheSlotEmpty)
+{
+    moruEffect slot;
+    EXPECT_EQ(slot.install("listed", "some.lst", std::make_unique<InProcessEffect>()), 0);
+    EXPECT_TRUE(slot.loaded());
+    EXPECT_STREQ(slot.name(), "listed");
+    EXPECT_EQ(slot.getNumParams(), 1);
+    EXPECT_EQ(slot.install("again", "other.lst", nullptr), 1);
+    EXPECT_FALSE(slot.loaded());
+    EXPECT_STREQ(slot.name(), "--------");
+    EXPECT_STREQ(slot.getParamName(0), "--------");
 }
 
 }  // namespace

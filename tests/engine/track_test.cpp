@@ -2,6 +2,7 @@
 // calls run makes (checked on the fake test effect's call record).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "effect_bank.h"
 #include "fake_effect_log.h"
 #include "fixture_folder.h"
+#include "native_effect_kind.h"
 #include "texture_bank.h"
 #include "track.h"
 
@@ -83,6 +85,7 @@ protected:
     {
         folder_.addModule(FAKE_EFFECT_PATH, "effect_bank000/subbank00/rec.so");
         testing::internal::CaptureStdout();
+        effects_.addKind(std::make_unique<morux::NativeEffectKind>());
         effects_.scan(folder_.root(), {});
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(effects_.slot(0).loaded());

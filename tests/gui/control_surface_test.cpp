@@ -172,15 +172,30 @@ TEST_F(ControlSurfaceTest, ColoursComeFromTheColourFile)
     }
 }
 
-TEST_F(ControlSurfaceTest, CollectTakesTrackViewThenControlThenSwitcher)
+TEST_F(ControlSurfaceTest, CollectTakesTrackViewThenControlThenSwitcherThenTempo)
 {
     loaded(kAllPanels);
     fake(PanelKind::Switcher).send(0, 8, 3);
-    fake(PanelKind::Bpm).send(0, 1, 4);
+    fake(PanelKind::Bpm).send(15, 24, 127);
     fake(PanelKind::Control).send(3, 102, 2);
     fake(PanelKind::TrackView).send(0, 7, 1);
+    fake(PanelKind::Terminal).send(0, 1, 4);
     EXPECT_EQ(collect(surface_), (std::vector<int32_t>{moruPackMidi(0xB0, 7, 1), moruPackMidi(0xB3, 102, 2),
-                                                       moruPackMidi(0xB0, 8, 3)}));
+                                                       moruPackMidi(0xB0, 8, 3), moruPackMidi(0xBF, 24, 127)}));
+}
+
+// Another control source may have filled part of the frame list already.
+TEST_F(ControlSurfaceTest, CollectAppendsToTheFrameWhileItHasRoom)
+{
+    loaded(kAllPanels);
+    for (int i = 0; i < 3; ++i) fake(PanelKind::TrackView).send(1, 7, i);
+    std::vector<int32_t> items(MORU_MAX_EVENTS, moruPackMidi(0x90, 1, 1));
+    MidiEventList list{MORU_MAX_EVENTS - 2, items.data()};
+    surface_.collectEvents(list);
+    EXPECT_EQ(list.count, MORU_MAX_EVENTS);
+    EXPECT_EQ(items[MORU_MAX_EVENTS - 3], moruPackMidi(0x90, 1, 1));
+    EXPECT_EQ(items[MORU_MAX_EVENTS - 2], moruPackMidi(0xB1, 7, 0));
+    EXPECT_EQ(items[MORU_MAX_EVENTS - 1], moruPackMidi(0xB1, 7, 1));
 }
 
 TEST_F(ControlSurfaceTest, CollectKeepsAtMost1024)

@@ -7,9 +7,12 @@
 
 #include "bpm_panel.h"
 #include "engine_clock.h"
+#include "event_router.h"
+#include "moruControllers.h"
 #include "panel_fixture.h"
 #include "skins.h"
 #include "switcher_panel.h"
+#include "system_state.h"
 
 namespace morux {
 namespace {
@@ -122,7 +125,8 @@ TEST_F(SwitcherTest, AtMost64SliderEventsFitBetweenTwoFrames)
     EXPECT_EQ(sent().back(), (Message{15, 8, (63 * 127) / 256}));
 }
 
-// The BPM panel with a millisecond time source the test moves.
+// The BPM panel with a millisecond time source the test moves. Its taps are
+// routed as the engine routes a frame, right after each click.
 class BpmTest : public ::testing::Test {
 protected:
     BpmTest() : folder_("gui_bpm"), skins_(folder_.path, folder_.path + "/no-decoder.so")
@@ -130,15 +134,24 @@ protected:
         folder_.write("bpm.lay", record("BNTL_TEXT", 0, 512, 256, 64) + record("BNTL_RESET_BTN", 0, 0, 64, 64) +
                                      record("BNTL_PAD", 128, 0, 128, 128));
         ::testing::internal::CaptureStdout();
-        panel_ = std::make_unique<BpmPanel>(morux_test::kPanelRect, skins_, &clock_);
+        panel_ = std::make_unique<BpmPanel>(morux_test::kPanelRect, skins_, &clock_, &system_);
         console_ = ::testing::internal::GetCapturedStdout();
     }
     void at(double seconds) { now_ = 5000u + static_cast<uint32_t>(seconds * 1000.0 + 0.5); }
+    // Routes the messages the panel sent since the last call.
+    void routeSent()
+    {
+        const EventList &sent = panel_->outgoing();
+        routeEvents(sent.items() + routed_, sent.count() - routed_,
+                    {tables_.tracks, 16, clock_, system_, terminal_});
+        routed_ = sent.count();
+    }
     void tapAt(double seconds)
     {
         at(seconds);
         panel_->mouse(0, kPress, 192, 64);
         panel_->mouse(0, kRelease, 192, 64);
+        routeSent();
     }
     void resetAt(double seconds)
     {
@@ -154,6 +167,10 @@ protected:
 
     uint32_t now_ = 5000;
     EngineClock clock_{[this] { return now_; }};
+    SystemState system_;
+    morux_test::EngineTables tables_;
+    TextPanel terminal_{32, 3};
+    int routed_ = 0;
     morux_test::ResourceFolder folder_;
     Skins skins_;
     std::unique_ptr<BpmPanel> panel_;
@@ -214,8 +231,39 @@ TEST_F(BpmTest, ReleasesAndDragsOnThePadNeverCount)
         panel_->motion(200, 70 + i);
         panel_->mouse(0, kRelease, 192, 64);
     }
+    routeSent();
     EXPECT_EQ(panel_->tapCount(), 1);
-    EXPECT_EQ(panel_->outgoing().count(), 0);
+    EXPECT_EQ(messagesOf(panel_->outgoing()), (std::vector<Message>{{MORU_SYSTEM_CHANNEL, MORU_CC_TAP_TEMPO, 127}}));
+}
+
+TEST_F(BpmTest, APressSendsOneTapThatActsOnlyOnceRouted)
+{
+    at(1.0);
+    clock_.tick();
+    at(2.0);
+    panel_->mouse(0, kPress, 192, 64);
+    EXPECT_EQ(panel_->tapCount(), 0);
+    EXPECT_FLOAT_EQ(clock_.secondsSinceStart(), 2.0f);
+    routeSent();
+    EXPECT_EQ(panel_->tapCount(), 1);
+    EXPECT_FLOAT_EQ(clock_.secondsSinceStart(), 0.0f);
+    EXPECT_STREQ(terminal_.line(0), "bf 24 127");
+}
+
+TEST_F(BpmTest, TheTempoSourceShowsBesideTheBpmWhenNotInternal)
+{
+    const struct {
+        int source, peers;
+        const char *shown;
+    } cases[] = {{MORU_TEMPO_SOURCE_INTERNAL, 4, ""},
+                 {MORU_TEMPO_SOURCE_MIDI_CLOCK, 0, "MIDI CLOCK"},
+                 {MORU_TEMPO_SOURCE_LINK, 2, "LINK 2"}};
+    for (const auto &c : cases) {
+        system_.tempoSource = c.source;
+        system_.linkPeers = c.peers;
+        EXPECT_EQ(label(), "120");
+        EXPECT_STREQ(panel_->sourceLabel().line(0), c.shown);
+    }
 }
 
 TEST_F(BpmTest, LabelShowsTheTempoTruncated)

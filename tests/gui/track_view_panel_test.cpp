@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine_clock.h"
+#include "event_router.h"
+#include "moruControllers.h"
 #include "panel_fixture.h"
 #include "skins.h"
+#include "system_state.h"
+#include "text_panel.h"
 
 namespace morux {
 namespace {
@@ -217,6 +222,21 @@ TEST_F(TrackViewTest, SelectingATrackMovesTheMark)
     EXPECT_EQ(panel_->selectedTrack(), 9);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(tables_.tracks[i]->selected(), i == 9) << i;
     EXPECT_TRUE(sent().empty());
+}
+
+// The selection routed from controller 20 and a click here are one selection.
+TEST_F(TrackViewTest, ARoutedSelectionIsTheOneAClickMovesOn)
+{
+    EngineClock clock{[] { return 0u; }};
+    SystemState system;
+    TextPanel console{32, 3};
+    const int32_t select = moruPackMidi(0xB0 | MORU_SYSTEM_CHANNEL, MORU_CC_SELECT_TRACK, 4);
+    routeEvents(&select, 1, {tables_.tracks, 16, clock, system, console});
+    EXPECT_EQ(panel_->selectedTrack(), 4);
+    press(centre(viewRect(9)));
+    release(centre(viewRect(9)));
+    EXPECT_EQ(panel_->selectedTrack(), 9);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(tables_.tracks[i]->selected(), i == 9) << i;
 }
 
 TEST_F(TrackViewTest, FirstTextureButtonIsOnAtStartUpUntilPressedAndReleased)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effect_slot.h"
+#include "moruControllers.h"
 #include "moruMidiEvents.h"
 #include "texture_slot.h"
 
@@ -30,7 +31,8 @@ protected:
 
     void route(const std::vector<int32_t> &messages)
     {
-        routeEvents(messages.data(), static_cast<int>(messages.size()), tracks.data(), kTracks, clock, console);
+        routeEvents(messages.data(), static_cast<int>(messages.size()),
+                    {tracks.data(), kTracks, clock, system, console});
     }
 
     std::vector<int32_t> eventsOf(int track)
@@ -43,7 +45,9 @@ protected:
     std::unique_ptr<moruEffect[]> effects = std::make_unique<moruEffect[]>(128);
     std::array<std::unique_ptr<Track>, kTracks> owned;
     std::array<Track *, kTracks> tracks{};
-    EngineClock clock{[] { return 1000u; }};
+    uint32_t now = 1000u;
+    EngineClock clock{[this] { return now; }};
+    SystemState system;
     TextPanel console{32, 3};
 };
 
@@ -148,6 +152,127 @@ TEST_F(EventRouterTest, WritesEveryMessageToTheConsoleNewestFirst)
     EXPECT_STREQ(console.line(0), "f8 0 0");
     EXPECT_STREQ(console.line(1), "9c 60 0");
     EXPECT_STREQ(console.line(2), "b0 7 100");
+}
+
+// The system controllers act whatever the channel: each case routes its
+// messages on one channel and reads what they changed.
+TEST_F(EventRouterTest, SystemControllersActOnTheEngineFromAnyChannel)
+{
+    const struct Case {
+        const char *title;
+        std::vector<std::array<int, 2>> controls;  // controller, value
+        float bpm;
+        int selected;
+    } cases[] = {
+        {"select track 9", {{MORU_CC_SELECT_TRACK, 9}}, 120.0f, 9},
+        {"select beyond the last track", {{MORU_CC_SELECT_TRACK, 100}}, 120.0f, 15},
+        {"precise tempo 128.5", {{MORU_CC_TEMPO_FINE_MSB, 16}, {MORU_CC_TEMPO_FINE_LSB, 8}}, 128.5f, 0},
+        {"precise tempo at its top", {{MORU_CC_TEMPO_FINE_MSB, 127}, {MORU_CC_TEMPO_FINE_LSB, 127}}, 1023.9375f, 0},
+        {"the MSB alone waits", {{MORU_CC_TEMPO_FINE_MSB, 16}}, 120.0f, 0},
+        {"an LSB before any MSB is ignored", {{MORU_CC_TEMPO_FINE_LSB, 8}}, 120.0f, 0},
+        {"a pair of zero is ignored", {{MORU_CC_TEMPO_FINE_MSB, 0}, {MORU_CC_TEMPO_FINE_LSB, 0}}, 120.0f, 0},
+        {"the MSB stays for the next LSB",
+         {{MORU_CC_TEMPO_FINE_MSB, 10}, {MORU_CC_TEMPO_FINE_LSB, 0}, {MORU_CC_TEMPO_FINE_LSB, 64}},
+         84.0f,
+         0},
+    };
+    for (const Case &c : cases) {
+        for (const int channel : {0, 7, MORU_SYSTEM_CHANNEL}) {
+            SCOPED_TRACE(std::string(c.title) + " on channel " + std::to_string(channel));
+            system = SystemState{};
+            clock.setBpmValue(120.0f);
+            route({moruPackMidi(0xB0 | MORU_SYSTEM_CHANNEL, MORU_CC_SELECT_TRACK, 0)});
+            std::vector<int32_t> frame;
+            for (const auto &[controller, value] : c.controls)
+                frame.push_back(moruPackMidi(0xB0 | channel, controller, value));
+            route(frame);
+            EXPECT_FLOAT_EQ(clock.bpm(), c.bpm);
+            for (int t = 0; t < kTracks; ++t) EXPECT_EQ(tracks[static_cast<size_t>(t)]->selected(), t == c.selected) << t;
+            EXPECT_EQ(eventsOf(channel).size(), frame.size());
+        }
+    }
+}
+
+TEST_F(EventRouterTest, TapsOnControllerTwentyFourMeasureLikeThePad)
+{
+    const int32_t press = moruPackMidi(0xBF, MORU_CC_TAP_TEMPO, 127);
+    const int32_t release = moruPackMidi(0xBF, MORU_CC_TAP_TEMPO, 0);
+    for (int i = 0; i < 5; ++i) {
+        now = 10000u + static_cast<uint32_t>(i) * 800u;
+        route({press, release, moruPackMidi(0xBF, MORU_CC_TAP_TEMPO, 63)});
+        EXPECT_EQ(system.tap.count(), (i + 1) % 5);
+    }
+    EXPECT_FLOAT_EQ(clock.bpm(), 75.0f);
+    now = 20000u;
+    route({moruPackMidi(0xB3, MORU_CC_TAP_TEMPO, 64)});
+    EXPECT_EQ(system.tap.count(), 1);
+    EXPECT_FLOAT_EQ(clock.secondsSinceStart(), 0.0f);
+}
+
+TEST_F(EventRouterTest, RestartCountsTimeAgainFromNow)
+{
+    clock.tick();
+    now = 4000u;
+    EXPECT_FLOAT_EQ(clock.secondsSinceStart(), 3.0f);
+    route({moruPackMidi(0xB5, MORU_CC_TEMPO_RESTART, 0)});
+    EXPECT_FLOAT_EQ(clock.secondsSinceStart(), 0.0f);
+    now = 4250u;
+    clock.tick();
+    EXPECT_FLOAT_EQ(clock.time(), 0.25f);
+    EXPECT_FLOAT_EQ(clock.bpm(), 120.0f);
+}
+
+// At 120 bpm and a beat period of 2, one cycle is one second: a phase of
+// (msb x 128 + lsb) / 16384 puts the time origin that many milliseconds back.
+TEST_F(EventRouterTest, BeatPhaseMovesTheTimeOriginToThatPointOfTheCycle)
+{
+    const struct {
+        int msb, lsb;
+        float secondsIntoCycle;
+    } cases[] = {{64, 0, 0.5f}, {0, 0, 0.0f}, {32, 0, 0.25f}, {127, 127, 1.0f}, {96, 64, 0.754f}};
+    route({moruPackMidi(0xB0, MORU_CC_BEAT_PERIOD, 2)});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.msb * 128 + c.lsb);
+        now += 12345u;
+        route({moruPackMidi(0xBF, MORU_CC_BEAT_PHASE_MSB, c.msb), moruPackMidi(0xB2, MORU_CC_BEAT_PHASE_LSB, c.lsb)});
+        EXPECT_NEAR(clock.secondsSinceStart(), c.secondsIntoCycle, 0.0005f);
+    }
+}
+
+TEST_F(EventRouterTest, BeatPhaseWaitsForItsMsbAndANeverEndingCycle)
+{
+    clock.tick();
+    now = 3000u;
+    route({moruPackMidi(0xBF, MORU_CC_BEAT_PHASE_LSB, 5)});
+    EXPECT_FLOAT_EQ(clock.secondsSinceStart(), 2.0f);
+    route({moruPackMidi(0xB0, MORU_CC_BEAT_DIVISOR, 0), moruPackMidi(0xBF, MORU_CC_BEAT_PHASE_MSB, 64),
+           moruPackMidi(0xBF, MORU_CC_BEAT_PHASE_LSB, 0)});
+    EXPECT_FLOAT_EQ(clock.secondsSinceStart(), 2.0f);
+}
+
+TEST_F(EventRouterTest, TempoSourceAndLinkPeersAreKeptForTheTempoPanel)
+{
+    const struct {
+        std::vector<std::array<int, 2>> controls;
+        const char *shown;
+    } cases[] = {
+        {{}, ""},
+        {{{MORU_CC_TEMPO_SOURCE, MORU_TEMPO_SOURCE_MIDI_CLOCK}}, "MIDI CLOCK"},
+        {{{MORU_CC_LINK_PEERS, 3}, {MORU_CC_TEMPO_SOURCE, MORU_TEMPO_SOURCE_LINK}}, "LINK 3"},
+        {{{MORU_CC_TEMPO_SOURCE, MORU_TEMPO_SOURCE_LINK}, {MORU_CC_LINK_PEERS, 12}}, "LINK 12"},
+        {{{MORU_CC_TEMPO_SOURCE, MORU_TEMPO_SOURCE_LINK}, {MORU_CC_TEMPO_SOURCE, 9}}, "LINK 0"},
+        {{{MORU_CC_TEMPO_SOURCE, MORU_TEMPO_SOURCE_LINK}, {MORU_CC_TEMPO_SOURCE, MORU_TEMPO_SOURCE_INTERNAL}}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        system = SystemState{};
+        std::vector<int32_t> frame;
+        for (const auto &[controller, value] : c.controls) frame.push_back(moruPackMidi(0xB6, controller, value));
+        route(frame);
+        char shown[16];
+        describeTempoSource(system, shown, sizeof shown);
+        EXPECT_STREQ(shown, c.shown);
+    }
 }
 
 }  // namespace

@@ -70,21 +70,22 @@ protected:
         ::testing::internal::GetCapturedStdout();
     }
 
+    // One frame as the engine runs it for this source alone.
     void exchange()
     {
-        host.exchange(midiIn, frame, [this](int32_t m) { frame.push(m); });
+        host.collect(frame);
+        host.frameRouted(frame.items(), frame.count());
     }
 
     FakeMidiport fake;
     MidiHost host;
-    EventList midiIn;
     EventList frame;
 };
 
 TEST_F(MidiHostFrameTest, OpenResultsComeFromTheLibrary)
 {
-    EXPECT_EQ(host.openIn(midiIn), 0);
-    EXPECT_EQ(host.openOut(midiIn), 7);
+    EXPECT_EQ(host.openIn(), 0);
+    EXPECT_EQ(host.openOut(), 7);
 }
 
 // A panel's control change and the received messages go out together, and
@@ -114,8 +115,9 @@ TEST_F(MidiHostFrameTest, PanelMessagesGoOutFirstInTheFrameTheyAreRouted)
     }
     EngineClock clock([] { return 0u; });
     clock.setBpmValue(60.0f);
+    SystemState system;
     TextPanel console(32, 3);
-    routeEvents(frame.items(), frame.count(), tracks.data(), 16, clock, console);
+    routeEvents(frame.items(), frame.count(), {tracks.data(), 16, clock, system, console});
     EXPECT_EQ(tracks[2]->volume(), 77);
     EXPECT_EQ(tracks[5]->context().msglen, 1);
     EXPECT_FLOAT_EQ(clock.bpm(), 120.0f);
@@ -132,10 +134,25 @@ TEST_F(MidiHostFrameTest, TrustsTheLibrarysCountNoFurtherThanTheListsRoom)
         SCOPED_TRACE(c.claimed);
         frame.clear();
         fake.setInput(flood, c.claimed);
-        int appended = 0;
-        host.exchange(midiIn, frame, [&](int32_t) { ++appended; });
-        EXPECT_EQ(appended, c.appended);
+        host.collect(frame);
+        EXPECT_EQ(frame.count(), c.appended);
+        EXPECT_EQ(frame.takeDropped(), 0u);
     }
+}
+
+// MIDI input comes after the surface's messages; what no longer fits is
+// counted for the engine's once-a-second report.
+TEST_F(MidiHostFrameTest, InputBeyondTheFramesRoomIsCountedAsDropped)
+{
+    for (int i = 0; i < MORU_MAX_EVENTS - 4; ++i) frame.push(moruPackMidi(0xB0, 7, 1));
+    const std::vector<int32_t> received(10, moruPackMidi(0x91, 2, 3));
+    fake.setInput(received, 10);
+    exchange();
+    EXPECT_EQ(frame.count(), MORU_MAX_EVENTS);
+    EXPECT_EQ(frame.at(MORU_MAX_EVENTS - 1), received[0]);
+    EXPECT_EQ(frame.takeDropped(), 6u);
+    EXPECT_EQ(frame.takeDropped(), 0u);
+    EXPECT_EQ(fake.lastOutput().size(), static_cast<size_t>(MORU_MAX_EVENTS));
 }
 
 TEST_F(MidiHostFrameTest, AFrameWithoutMessagesStillGoesOutEmpty)
