@@ -209,9 +209,12 @@ private:
         if (muxer_->oformat->flags & AVFMT_GLOBALHEADER) encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         AVDictionary *codecOptions = nullptr;
         if (std::strcmp(codec->name, "libx264") == 0) {
-            av_dict_set(&codecOptions, "preset", "veryfast", 0);
+            // Fast enough for 1080p beside the show on two cores; zerolatency
+            // gives a packet per picture (no look-ahead, no B-frames), so the
+            // encoder holds no pictures back for a crash or a stream to lose.
+            av_dict_set(&codecOptions, "preset", "superfast", 0);
+            av_dict_set(&codecOptions, "tune", "zerolatency", 0);
             av_dict_set(&codecOptions, "crf", "20", 0);
-            if (isUrl(options_.target)) av_dict_set(&codecOptions, "tune", "zerolatency", 0);
         }
         if (codec->id == AV_CODEC_ID_MJPEG) {
             encoder_->flags |= AV_CODEC_FLAG_QSCALE;
