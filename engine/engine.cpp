@@ -78,6 +78,10 @@ void Engine::initialise()
     createControlSurface();
     registerControlSources();
     textures_->refreshAll();
+    outputs_ = std::make_unique<LiveOutputs>(OutputOptions{options_.record, options_.recordCodec, options_.stream},
+                                             screenWidth_, screenHeight_);
+    system_.recordOn = !options_.record.empty();
+    system_.streamOn = !options_.stream.empty();
 }
 
 // Binds the MIDI library and opens its input and output; the results of the
@@ -208,8 +212,12 @@ void Engine::display()
     glEnable(GL_TEXTURE_2D);
     runTracks();
     if (toggles_.feedbackOn) copyFeedback(r);
+    runOutputs(r);
 
-    if (toggles_.guiShown) controlSurface_->draw();
+    if (toggles_.guiShown) {
+        controlSurface_->draw();
+        outputs_->drawIndicator();
+    }
     if (toggles_.fpsShown) drawFrameRate();
     finishFrame();
 }
@@ -257,6 +265,24 @@ void Engine::copyFeedback(const RenderRegion &region)
     for (Track *track : trackTable_) track->setTextureRect(0, copy.rect);
 }
 
+// The output region as the tracks drew it (before the control surface) goes
+// to the recording and the stream; their lines go to the console.
+void Engine::runOutputs(const RenderRegion &region)
+{
+    outputs_->frame({region.x, region.y, region.width, region.height}, system_.recordOn, system_.streamOn);
+    char line[LiveOutput::kMessageBytes];
+    while (outputs_->takeLine(line, sizeof line)) console_->pushLine(line);
+}
+
+// The end of the program (the last of --frames, Esc): the recording and the
+// stream are finalised first, so the file is whole.
+void Engine::endProgram(int status)
+{
+    outputs_->finish();
+    std::fflush(stdout);
+    std::exit(status);
+}
+
 void Engine::finishFrame()
 {
     // Wait for the GPU each frame, so that the next frame's frameTime measures
@@ -267,9 +293,8 @@ void Engine::finishFrame()
     const bool lastFrame = options_.frames > 0 && framesDrawn_ >= options_.frames;
     if (lastFrame) {
         if (!options_.snapshot.empty() && !writeBackBufferPng(options_.snapshot, screenWidth_, screenHeight_))
-            std::exit(1);
-        std::fflush(stdout);
-        std::exit(0);
+            endProgram(1);
+        endProgram(0);
     }
     glutSwapBuffers();
 }
@@ -280,8 +305,7 @@ void Engine::keyboard(unsigned char key, int x, int y)
     constexpr unsigned char kEscape = 27;  // GLUT reports Esc as its ASCII code
     if (key == kEscape) {
         if (!options_.snapshot.empty()) writeBackBufferPng(options_.snapshot, screenWidth_, screenHeight_);
-        std::fflush(stdout);
-        std::exit(0);
+        endProgram(0);
     }
     // Through the frame list, so the console, the MIDI output and the record
     // see the restart; it takes effect when the next frame is routed.

@@ -5,6 +5,29 @@
 
 namespace morux {
 
+namespace {
+
+// Options taking one word: the live outputs'.
+struct WordOption {
+    const char *name;
+    std::string RunOptions::*field;
+    const char *needs;
+};
+constexpr WordOption kOutputOptions[] = {
+    {"--record", &RunOptions::record, "a file name"},
+    {"--record-codec", &RunOptions::recordCodec, "a codec name"},
+    {"--stream", &RunOptions::stream, "a URL"},
+};
+
+const WordOption *outputOption(const char *argument)
+{
+    for (const WordOption &option : kOutputOptions)
+        if (std::strcmp(argument, option.name) == 0) return &option;
+    return nullptr;
+}
+
+}  // namespace
+
 RunOptions parseRunOptions(int argc, char **argv)
 {
     RunOptions options;
@@ -25,6 +48,12 @@ RunOptions parseRunOptions(int argc, char **argv)
                 return options;
             }
             options.snapshot = argv[++i];
+        } else if (const WordOption *option = outputOption(argv[i])) {
+            if (!hasValue || argv[i + 1][0] == '\0') {
+                options.error = std::string(option->name) + " needs " + option->needs;
+                return options;
+            }
+            options.*(option->field) = argv[++i];
         }
     }
     return options;
