@@ -213,8 +213,8 @@ bool LiveOutput::writeQueued(Session &session)
             std::string ignored;
             session.writer->finish(&ignored);
             session.writer.reset();
-            endSession(session, "cut short by the fault, playable up to it");
             failedGeneration_.store(session.generation, std::memory_order_release);
+            endSession(session, "cut short by the fault, playable up to it");
         }
     }
     return worked;
