@@ -17,6 +17,7 @@ using Clock = std::chrono::steady_clock;
 // nobody wakes it.
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
 constexpr size_t kTargetRoom = 4096;
+constexpr auto kLastPictureWait = std::chrono::seconds(5);
 
 // A vanished receiver or a file-size limit must become an error return of
 // write(), not a signal that ends the show.
@@ -43,6 +44,8 @@ struct LiveOutput::Session {
     int64_t lastPts = -1;
     int retryMillis = 0;
     Clock::time_point retryAt{};
+    int failedOpens = 0;  // since the last successful open
+    bool everOpened = false;
     Clock::time_point openedAt{};
 };
 
@@ -95,12 +98,17 @@ void LiveOutput::waitIdle()
     idle_.wait(lock, [this] { return workerIdle_; });
 }
 
-void LiveOutput::offer(const uint8_t *rgbaBottomUp, int64_t timeMicros)
+void LiveOutput::offer(const uint8_t *rgbaBottomUp, int64_t timeMicros, bool waitForRoom)
 {
     if (!accepting()) return;
     offered_.fetch_add(1, std::memory_order_relaxed);
     int buffer = -1;
-    if (!free_->pop(buffer)) {
+    const auto until = Clock::now() + kLastPictureWait;
+    while (waitForRoom && !free_->pop(buffer) && accepting() && Clock::now() < until) {
+        wake_.notify_one();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (buffer < 0 && !free_->pop(buffer)) {
         dropped_.fetch_add(1, std::memory_order_relaxed);
         ++droppedSinceTaken_;
         return;
@@ -180,6 +188,8 @@ void LiveOutput::beginSession(Session &session)
     session.firstTime = session.lastPts = -1;
     session.retryMillis = settings_.firstRetryMillis;
     session.retryAt = Clock::now();
+    session.failedOpens = 0;
+    session.everOpened = false;
     prepareBuffers(session.options.width, session.options.height);
 }
 
@@ -203,8 +213,10 @@ bool LiveOutput::writeQueued(Session &session)
         }
         accepting_.store(0, std::memory_order_release);
         if (settings_.reconnect) {
-            post(true, "%s; reconnecting in %.1f s", error.c_str(), settings_.firstRetryMillis / 1000.0);
+            post(true, "%s; reconnecting every %.1f to %.1f s", error.c_str(), settings_.firstRetryMillis / 1000.0,
+                 settings_.lastRetryMillis / 1000.0);
             session.writer.reset();
+            session.failedOpens = 1;  // this fault has its line: the retries stay quiet
             session.retryMillis = settings_.firstRetryMillis;
             session.retryAt = Clock::now() + std::chrono::milliseconds(session.retryMillis);
         } else {
@@ -236,7 +248,11 @@ bool LiveOutput::sessionStep(Session &session)
             session.generation = 0;  // nothing to finish
             return true;
         }
-        post(true, "%s; retrying in %.1f s", error.c_str(), session.retryMillis / 1000.0);
+        // One line for the fault; the retries that follow say nothing until
+        // one succeeds.
+        if (session.failedOpens++ == 0)
+            post(true, "%s; retrying every %.1f to %.1f s", error.c_str(), session.retryMillis / 1000.0,
+                 settings_.lastRetryMillis / 1000.0);
         session.retryAt = Clock::now() + std::chrono::milliseconds(session.retryMillis);
         session.retryMillis = std::min(session.retryMillis * 2, settings_.lastRetryMillis);
         return true;
@@ -244,8 +260,17 @@ bool LiveOutput::sessionStep(Session &session)
     // A reopened stream starts its times again at zero.
     session.firstTime = session.lastPts = -1;
     session.openedAt = Clock::now();
-    post(false, "%s %dx%d %s", settings_.reconnect ? "streaming to" : "recording to", session.options.width,
-         session.options.height, session.options.target.c_str());
+    if (session.everOpened)
+        post(false, "streaming again to %dx%d %s", session.options.width, session.options.height,
+             session.options.target.c_str());
+    else if (session.failedOpens > 0)
+        post(false, "streaming to %dx%d %s after %d failed attempts", session.options.width, session.options.height,
+             session.options.target.c_str(), session.failedOpens);
+    else
+        post(false, "%s %dx%d %s", settings_.reconnect ? "streaming to" : "recording to", session.options.width,
+             session.options.height, session.options.target.c_str());
+    session.failedOpens = 0;
+    session.everOpened = true;
     accepting_.store(session.generation, std::memory_order_release);
     return true;
 }
@@ -261,6 +286,11 @@ void LiveOutput::endSession(Session &session, const char *how)
         if (session.writer && !session.writer->finish(&error)) post(true, "%s", error.c_str());
     }
     recycleQueued();
+    if (!session.everOpened) {
+        post(false, "%s stopped before it could be opened", session.options.target.c_str());
+        session.generation = 0;
+        return;
+    }
     const double seconds = session.lastPts > 0 ? static_cast<double>(session.lastPts) / 1e6 : 0.0;
     post(false, "%s %s: %llu frames drawn, %llu written, %llu dropped, %.3f s", session.options.target.c_str(), how,
          static_cast<unsigned long long>(framesOffered()), static_cast<unsigned long long>(framesWritten()),

@@ -79,8 +79,10 @@ public:
     bool accepting() const { return wanted_ && accepting_.load(std::memory_order_acquire) == generation_; }
     // Main thread: one picture (width x height RGBA rows bottom-up, as
     // started) drawn at timeMicros. Copies it or counts it dropped; ignored
-    // while not accepting.
-    void offer(const uint8_t *rgbaBottomUp, int64_t timeMicros);
+    // while not accepting. Only the end of the program passes waitForRoom:
+    // the last pictures wait (up to a few seconds) for a free buffer
+    // instead of being dropped.
+    void offer(const uint8_t *rgbaBottomUp, int64_t timeMicros, bool waitForRoom = false);
     // Main thread: waits until the worker has finished what it was doing
     // (the file of a stopped output finalised). For the end of the program.
     void waitIdle();

@@ -106,6 +106,15 @@ void LiveOutputs::offerToOutputs(void *self, const uint8_t *rgbaBottomUp, int64_
     outputs->stream_.offer(rgbaBottomUp, timeMicros);
 }
 
+// At the end of the program the last pictures may wait for room: nothing
+// is drawn any more, and the file should end with what was shown.
+void LiveOutputs::offerLastToOutputs(void *self, const uint8_t *rgbaBottomUp, int64_t timeMicros)
+{
+    auto *outputs = static_cast<LiveOutputs *>(self);
+    outputs->record_.offer(rgbaBottomUp, timeMicros, true);
+    outputs->stream_.offer(rgbaBottomUp, timeMicros, true);
+}
+
 void LiveOutputs::frame(const OutputRegion &region, bool &recordOn, bool &streamOn)
 {
     const bool wasRunning = record_.running() || stream_.running();
@@ -205,7 +214,7 @@ void LiveOutputs::drawIndicator() const
 
 void LiveOutputs::finish()
 {
-    if (reading_) readback_.drain(offerToOutputs, this);
+    if (reading_) readback_.drain(offerLastToOutputs, this);
     reading_ = false;
     record_.stop();
     stream_.stop();

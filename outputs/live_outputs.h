@@ -64,6 +64,7 @@ public:
 
 private:
     static void offerToOutputs(void *self, const uint8_t *rgbaBottomUp, int64_t timeMicros);
+    static void offerLastToOutputs(void *self, const uint8_t *rgbaBottomUp, int64_t timeMicros);
     void startRecord(const OutputRegion &size);
     void startStream(const OutputRegion &size);
     void reportDrops(int64_t nowMicros);

@@ -270,11 +270,16 @@ TEST(LiveOutput, AStreamRetriesWithGrowingBackOffThenStartsItsTimesAgainAfterAFa
     EXPECT_EQ(log.pts, (std::vector<int64_t>{0, 0, 40000}));
     output.stop();
     output.waitIdle();
+    // One line per fault, not one per attempt.
     const std::vector<std::string> lines = messages(output);
-    ASSERT_GE(lines.size(), 6u);
-    EXPECT_EQ(lines[0], "stream: video output t: cannot open for writing: Connection refused; retrying in 0.0 s");
-    EXPECT_EQ(lines[3], "stream: streaming to 8x4 t");
-    EXPECT_EQ(lines[4], "stream: video output t: cannot write: No space left on device; reconnecting in 0.0 s");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0],
+              "stream: video output t: cannot open for writing: Connection refused; retrying every 0.0 to 0.2 s");
+    EXPECT_EQ(lines[1], "stream: streaming to 8x4 t after 3 failed attempts");
+    EXPECT_EQ(lines[2],
+              "stream: video output t: cannot write: No space left on device; reconnecting every 0.0 to 0.2 s");
+    EXPECT_EQ(lines[3], "stream: streaming again to 8x4 t");
+    EXPECT_EQ(lines[4], "stream: t finished: 4 frames drawn, 3 written, 0 dropped, 0.040 s");
 }
 
 // "pts_time" of every frame in a file, as ffprobe reads them.
