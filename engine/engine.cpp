@@ -65,20 +65,33 @@ void Engine::readScreenLayoutOrExit()
     regions_ = scaleRegions(readScreenLayout(file.get()), layoutSize_, screen);
 }
 
+// The offline render's one region: the whole picture, the surface hidden.
+void Engine::useWholeOutput()
+{
+    layoutSize_ = {screenWidth_, screenHeight_};
+    regions_.count = 1;
+    regions_.regions[0] = {0, 0, screenWidth_, screenHeight_};
+    toggles_.guiShown = false;
+}
+
 void Engine::initialise()
 {
     readResourceFolderOrExit();
-    readScreenLayoutOrExit();
+    if (rendering()) useWholeOutput();
+    else readScreenLayoutOrExit();
     toggles_.currentRegion = 0;
     clock_ = std::make_unique<EngineClock>(millisecondsNow);
+    if (rendering()) clock_->followFrames(options_.renderFps);
     createTextPanels();
-    openMidi();
+    if (!rendering()) openMidi();
     createSlots();
     createTracks();
-    createControlSurface();
-    registerControlSources();
+    if (!rendering()) {
+        createControlSurface();
+        registerControlSources();
+    }
     textures_->refreshAll();
-    outputs_ = std::make_unique<LiveOutputs>(OutputOptions{options_.record, options_.recordCodec, options_.stream},
+    outputs_ = std::make_unique<LiveOutputs>(OutputOptions{options_.record, options_.outputCodec, options_.stream},
                                              screenWidth_, screenHeight_);
     system_.recordOn = !options_.record.empty();
     system_.streamOn = !options_.stream.empty();
@@ -198,7 +211,7 @@ void Engine::reportDroppedEvents()
 
 void Engine::display()
 {
-    glutSetWindow(window_);
+    if (!rendering()) glutSetWindow(window_);
     if (firstFrame_) {
         firstFrame_ = false;
         textures_->primeMovies(pixelSources_.movieFeed());
@@ -249,7 +262,10 @@ void Engine::runTracks()
         context.frameTime = clock_->frameTime();
         context.time = clock_->time();
     }
-    textures_->updateDynamic(pixelSources_.movieFeed(), clock_->frameTime());
+    // Following frames, the movies stand at the clock's time: frame 0 shows
+    // their first picture (primed before it), frame k the one at k / fps.
+    const bool firstRenderedFrame = clock_->followsFrames() && framesDrawn_ == 0;
+    textures_->updateDynamic(pixelSources_.movieFeed(), firstRenderedFrame ? 0.0f : clock_->frameTime());
     for (Track *track : trackTable_) track->run();
 }
 
@@ -285,6 +301,10 @@ void Engine::endProgram(int status)
 
 void Engine::finishFrame()
 {
+    if (rendering()) {
+        ++framesDrawn_;  // the renderer reads the picture back, which waits for the GPU
+        return;
+    }
     // Wait for the GPU each frame, so that the next frame's frameTime measures
     // this frame's drawing rather than how many frames the driver queued, and
     // the effects' animation speed follows what is on screen.

@@ -66,9 +66,17 @@ public:
     // order surface, keyboard, MIDI, then the others.
     bool addControlSource(ControlSource *source);
 
+    // Offline render (RunOptions::renderScript set): the engine draws the
+    // output region alone into whatever framebuffer is bound, renderWidth x
+    // renderHeight, its clock following the frame counter; no window, no
+    // control surface, no MIDI library, OSC or Link (the renderer adds the
+    // script as the one control source), no swap.
+    bool rendering() const { return !options_.renderScript.empty(); }
+
 private:
     void readResourceFolderOrExit();
     void readScreenLayoutOrExit();
+    void useWholeOutput();
     void finishFrame();
     void createTextPanels();
     void openMidi();

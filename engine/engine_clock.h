@@ -1,4 +1,5 @@
-// The tempo and frame clock, on the millisecond timer.
+// The tempo and frame clock, on the millisecond timer, or, for the offline
+// render, on a frame counter: frame k at exactly k / fps seconds.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,14 @@ public:
 
     // start and last tick = now; bpm 120, beatPeriod 1.
     explicit EngineClock(TimeSource now);
+
+    // From the next tick on, the clock follows a frame counter instead of the
+    // timer: each tick is one frame later, frameTime exactly 1 / framesPerSecond,
+    // and time (restart and beat phase included) counts in frames, so a
+    // rendering that takes longer or shorter than real time sees the same
+    // times. The first tick after this call is frame 0, at time 0.
+    void followFrames(int framesPerSecond);
+    bool followsFrames() const { return framesPerSecond_ > 0; }
 
     // frameTime = whole milliseconds since the last tick; time = since start.
     void tick();
@@ -39,6 +48,9 @@ public:
     float secondsSinceStart() const;
 
 private:
+    // Seconds of the frame counter now (the frame of the last tick).
+    double frameSeconds() const { return static_cast<double>(frame_) / framesPerSecond_; }
+
     TimeSource now_;
     uint32_t lastTick_;
     uint32_t start_;
@@ -47,6 +59,9 @@ private:
     float frameTime_ = 0.0f;
     float time_ = 0.0f;
     float nudgeStep_ = 1.0f / 63.0f;
+    int framesPerSecond_ = 0;  // 0: the timer drives the clock
+    int64_t frame_ = -1;       // the frame of the last tick
+    double frameStart_ = 0.0;  // the time origin in frame-counter seconds
 };
 
 }  // namespace morux

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine.h"
+#include "offline_render.h"
 
 namespace {
 
@@ -33,12 +34,15 @@ void writeExtensions()
 
 int main(int argc, char **argv)
 {
-    glutInit(&argc, argv);
+    // Read before glutInit, whose own options are none of these: the offline
+    // render needs no window and no X server, so GLUT never starts for it.
     const morux::RunOptions options = morux::parseRunOptions(argc, argv);
     if (!options.error.empty()) {
         std::fprintf(stderr, "morux: %s\n", options.error.c_str());
         return 2;
     }
+    if (!options.renderScript.empty()) return morux::runOfflineRender(options);
+    glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
 
     const int width = glutGet(GLUT_SCREEN_WIDTH);

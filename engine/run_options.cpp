@@ -1,5 +1,6 @@
 #include "run_options.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -7,23 +8,64 @@ namespace morux {
 
 namespace {
 
-// Options taking one word: the live outputs'.
-struct WordOption {
-    const char *name;
-    std::string RunOptions::*field;
-    const char *needs;
-};
-constexpr WordOption kOutputOptions[] = {
-    {"--record", &RunOptions::record, "a file name"},
-    {"--record-codec", &RunOptions::recordCodec, "a codec name"},
-    {"--stream", &RunOptions::stream, "a URL"},
-};
+const char *const kOutputOptions[] = {"--render", "--fps",    "--size",   "--out",   "--duration",
+                                      "--codec",  "--v4l2", "--record", "--stream"};
 
-const WordOption *outputOption(const char *argument)
+bool isOutputOption(const char *name)
 {
-    for (const WordOption &option : kOutputOptions)
-        if (std::strcmp(argument, option.name) == 0) return &option;
-    return nullptr;
+    for (const char *option : kOutputOptions)
+        if (std::strcmp(name, option) == 0) return true;
+    return false;
+}
+
+// One of the options of the outputs (offline render, camera, recording,
+// stream); false with
+// options.error set when its value is missing or malformed.
+bool parseOutputOption(const char *name, const char *value, RunOptions &options)
+{
+    if (!value) {
+        options.error = std::string(name) + " needs a value";
+        return false;
+    }
+    char *end = nullptr;
+    if (std::strcmp(name, "--render") == 0) {
+        options.renderScript = value;
+    } else if (std::strcmp(name, "--fps") == 0) {
+        const long fps = std::strtol(value, &end, 10);
+        if (*end != '\0' || fps < 1 || fps > 1000) {
+            options.error = "--fps needs a whole number from 1 to 1000";
+            return false;
+        }
+        options.renderFps = static_cast<int>(fps);
+    } else if (std::strcmp(name, "--size") == 0) {
+        int width = 0, height = 0;
+        char tail = 0;
+        if (std::sscanf(value, "%dx%d%c", &width, &height, &tail) != 2 || width < 16 || height < 16 ||
+            width > 16384 || height > 16384) {
+            options.error = "--size needs WIDTHxHEIGHT, each 16 to 16384";
+            return false;
+        }
+        options.renderWidth = width;
+        options.renderHeight = height;
+    } else if (std::strcmp(name, "--out") == 0) {
+        options.renderOut = value;
+    } else if (std::strcmp(name, "--duration") == 0) {
+        const double seconds = std::strtod(value, &end);
+        if (*end != '\0' || !(seconds > 0.0) || seconds > 86400.0 * 7) {
+            options.error = "--duration needs a positive number of seconds";
+            return false;
+        }
+        options.renderDuration = seconds;
+    } else if (std::strcmp(name, "--codec") == 0) {
+        options.outputCodec = value;
+    } else if (std::strcmp(name, "--record") == 0) {
+        options.record = value;
+    } else if (std::strcmp(name, "--stream") == 0) {
+        options.stream = value;
+    } else {
+        options.v4l2Device = value;
+    }
+    return true;
 }
 
 }  // namespace
@@ -48,12 +90,9 @@ RunOptions parseRunOptions(int argc, char **argv)
                 return options;
             }
             options.snapshot = argv[++i];
-        } else if (const WordOption *option = outputOption(argv[i])) {
-            if (!hasValue || argv[i + 1][0] == '\0') {
-                options.error = std::string(option->name) + " needs " + option->needs;
-                return options;
-            }
-            options.*(option->field) = argv[++i];
+        } else if (isOutputOption(argv[i])) {
+            if (!parseOutputOption(argv[i], hasValue ? argv[i + 1] : nullptr, options)) return options;
+            ++i;
         }
     }
     return options;

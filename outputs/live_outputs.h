@@ -21,7 +21,7 @@ namespace morux {
 
 struct OutputOptions {
     std::string record;               // --record FILE: started at once; later takes FILE-2, FILE-3 ...
-    std::string recordCodec = "h264";  // --record-codec NAME: an intra codec for editing (ffv1, utvideo, ...)
+    std::string recordCodec = "h264";  // --codec NAME: or an intra codec for editing (ffv1, utvideo, ...)
     std::string stream;               // --stream URL: started at once; controller MORU_CC_STREAM switches it
 };
 

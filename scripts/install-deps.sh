@@ -16,6 +16,8 @@ packages=(
   libfreetype-dev fonts-dejavu-core python3
   frei0r-plugins frei0r-plugins-dev
   liblo-dev liblo-tools ableton-link-dev
+  # offline render without an X server (EGL on Mesa's surfaceless platform)
+  libegl-dev libegl1-mesa
 )
 missing=()
 for p in "${packages[@]}"; do

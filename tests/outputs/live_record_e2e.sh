@@ -66,7 +66,7 @@ check_counts() {
 if [ "$part" = recordings ]; then
 # ---- 1. Lossless intra codec: counts, the last picture exactly the snapshot's ----
 dir=$(outputs_dir exact)
-run_frames "$dir" 90 --record rec.mkv --record-codec ffv1 || fail "ffv1: exit status $?: $(tail -3 "$dir/err.txt")"
+run_frames "$dir" 90 --record rec.mkv --codec ffv1 || fail "ffv1: exit status $?: $(tail -3 "$dir/err.txt")"
 check_counts "$dir" rec.mkv
 output_crop "$dir" "$dir/crop.png"
 ffmpeg -v error -i "$dir/rec.mkv" -update 1 -y "$dir/last.png"
@@ -139,8 +139,8 @@ done
 # ---- 5. Faults: one line each, the show plays on, no indicator ----
 # morux arguments | the one line on stderr
 faults='--record no-such-folder/x.mkv|^record: video output no-such-folder/x.mkv: cannot open for writing: No such file or directory$
---record x.mkv --record-codec nosuch|^record: video output x.mkv: unknown codec .nosuch.$
---record x.mkv --record-codec ffv1 --stream nosuch://host|^stream: nosuch://host: unknown URL scheme; this FFmpeg writes .*udp
+--record x.mkv --codec nosuch|^record: video output x.mkv: unknown codec .nosuch.$
+--record x.mkv --codec ffv1 --stream nosuch://host|^stream: nosuch://host: unknown URL scheme; this FFmpeg writes .*udp
 --record x.xyz|^record: video output x.xyz: no container for the file extension .xyz.'
 n=0
 while IFS='|' read -r arguments expected; do
@@ -164,7 +164,7 @@ fast_script() { sed -i 's/^0 b2 22 1$/0 b2 22 60/; s/^0 b2 23 3$/0 b2 23 1/' "$1
 dir=$(outputs_dir fsize)
 fast_script "$dir"
 (cd "$dir" && MORUX_MIDI_SCRIPT=script.txt timeout 300 "$with_xvfb" 1024x768 \
-  bash -c 'ulimit -f 128; exec ./morux --frames 120 --record full.mkv --record-codec ffv1' >out.txt 2>err.txt) ||
+  bash -c 'ulimit -f 128; exec ./morux --frames 120 --record full.mkv --codec ffv1' >out.txt 2>err.txt) ||
   fail "file size limit: exit status $? (the show must play on)"
 limits=("$dir|full.mkv|File too large")
 tmpfs_dir=$(outputs_dir tmpfs)
@@ -172,7 +172,7 @@ fast_script "$tmpfs_dir"
 mkdir "$tmpfs_dir/small"
 if mount -t tmpfs -o size=128k tmpfs "$tmpfs_dir/small" 2>/dev/null; then
   (cd "$tmpfs_dir" && MORUX_MIDI_SCRIPT=script.txt timeout 300 "$with_xvfb" 1024x768 \
-    ./morux --frames 120 --record small/full.mkv --record-codec ffv1 >out.txt 2>err.txt) ||
+    ./morux --frames 120 --record small/full.mkv --codec ffv1 >out.txt 2>err.txt) ||
     fail "tmpfs: exit status $? (the show must play on)"
   cp "$tmpfs_dir/small/full.mkv" "$tmpfs_dir/full.mkv"
   umount "$tmpfs_dir/small"

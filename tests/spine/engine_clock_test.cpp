@@ -102,3 +102,39 @@ TEST(EngineClock, BeatDivisorZeroGivesAnInfinitePeriod)
 }
 
 }  // namespace
+
+// Driven by frames, the clock ignores the timer: frame k is at k / fps, each
+// frame exactly 1 / fps long, however long the frame took to draw.
+TEST(EngineClock, FollowingFramesGivesExactFrameTimes)
+{
+    FakeTimer timer;
+    morux::EngineClock clock(timer.source());
+    clock.followFrames(60);
+    EXPECT_TRUE(clock.followsFrames());
+    for (int frame = 0; frame <= 600; ++frame) {
+        timer.now += static_cast<uint32_t>(frame % 7) * 13;  // the real time runs as it likes
+        clock.tick();
+        ASSERT_FLOAT_EQ(clock.time(), static_cast<float>(frame / 60.0)) << "frame " << frame;
+        ASSERT_FLOAT_EQ(clock.frameTime(), static_cast<float>(1.0 / 60.0));
+    }
+    EXPECT_FLOAT_EQ(clock.time(), 10.0f);
+}
+
+TEST(EngineClock, FollowingFramesRestartAndPhaseCountInFrames)
+{
+    FakeTimer timer;
+    morux::EngineClock clock(timer.source());
+    clock.followFrames(50);
+    for (int frame = 0; frame <= 100; ++frame) clock.tick();  // 2 s
+    clock.restart();
+    timer.now += 999999;
+    EXPECT_FLOAT_EQ(clock.secondsSinceStart(), 0.0f);
+    clock.tick();
+    clock.tick();
+    EXPECT_FLOAT_EQ(clock.time(), 0.04f);
+    // 120 bpm, period 1: a cycle of 0.5 s; at a quarter of it now.
+    clock.setBeatPhase(0.25f);
+    EXPECT_FLOAT_EQ(clock.secondsSinceStart(), 0.125f);
+    clock.tick();
+    EXPECT_FLOAT_EQ(clock.time(), 0.145f);
+}

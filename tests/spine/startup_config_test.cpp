@@ -81,3 +81,42 @@ TEST(RunOptions, MalformedValuesAreRefused)
 }
 
 }  // namespace
+
+TEST(RunOptions, OfflineRenderAndCamera)
+{
+    const char *argv[] = {"morux", "--render", "show.txt", "--fps", "30", "--size", "3840x2160", "--out",
+                          "o.mkv", "--duration", "2.5", "--codec", "ffv1", "--v4l2", "/dev/video7"};
+    const auto o = morux::parseRunOptions(15, const_cast<char **>(argv));
+    EXPECT_TRUE(o.error.empty()) << o.error;
+    EXPECT_EQ(o.renderScript, "show.txt");
+    EXPECT_EQ(o.renderFps, 30);
+    EXPECT_EQ(o.renderWidth, 3840);
+    EXPECT_EQ(o.renderHeight, 2160);
+    EXPECT_EQ(o.renderOut, "o.mkv");
+    EXPECT_DOUBLE_EQ(o.renderDuration, 2.5);
+    EXPECT_EQ(o.outputCodec, "ffv1");
+    EXPECT_EQ(o.v4l2Device, "/dev/video7");
+
+    const char *defaults[] = {"morux", "--render", "show.txt"};
+    const auto d = morux::parseRunOptions(3, const_cast<char **>(defaults));
+    EXPECT_EQ(d.renderFps, 60);
+    EXPECT_EQ(d.renderWidth, 1920);
+    EXPECT_EQ(d.renderOut, "show.mp4");
+    EXPECT_EQ(d.renderDuration, 0.0);
+}
+
+TEST(RunOptions, MalformedOutputValuesAreRefused)
+{
+    const char *bad[][2] = {{"--fps", "0"},       {"--fps", "60.5"},     {"--size", "1920"},
+                            {"--size", "8x8"},    {"--size", "100x100x"}, {"--duration", "-1"},
+                            {"--duration", "1s"}, {"--duration", "nan"}};
+    for (auto &pair : bad) {
+        const char *argv[] = {"morux", pair[0], pair[1]};
+        const auto o = morux::parseRunOptions(3, const_cast<char **>(argv));
+        EXPECT_NE(o.error.find(pair[0]), std::string::npos) << pair[0] << " " << pair[1] << ": " << o.error;
+    }
+    for (const char *name : {"--render", "--out", "--v4l2", "--codec"}) {
+        const char *argv[] = {"morux", name};
+        EXPECT_FALSE(morux::parseRunOptions(2, const_cast<char **>(argv)).error.empty()) << name;
+    }
+}
