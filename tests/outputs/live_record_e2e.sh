@@ -159,18 +159,18 @@ done <<<"$faults"
 
 # ---- 6. A full disk: a file size limit, and a small tmpfs where mounting works ----
 # A beat a second: the noise picture fills the region every second, so the
-# lossless frames soon pass 128 KiB.
+# lossless frames soon pass 1 MiB (a frame of noise alone is about 230 KiB).
 fast_script() { sed -i 's/^0 b2 22 1$/0 b2 22 60/; s/^0 b2 23 3$/0 b2 23 1/' "$1/script.txt"; }
 dir=$(outputs_dir fsize)
 fast_script "$dir"
 (cd "$dir" && MORUX_MIDI_SCRIPT=script.txt timeout 300 "$with_xvfb" 1024x768 \
-  bash -c 'ulimit -f 128; exec ./morux --frames 120 --record full.mkv --codec ffv1' >out.txt 2>err.txt) ||
+  bash -c 'ulimit -f 1024; exec ./morux --frames 120 --record full.mkv --codec ffv1' >out.txt 2>err.txt) ||
   fail "file size limit: exit status $? (the show must play on)"
 limits=("$dir|full.mkv|File too large")
 tmpfs_dir=$(outputs_dir tmpfs)
 fast_script "$tmpfs_dir"
 mkdir "$tmpfs_dir/small"
-if mount -t tmpfs -o size=128k tmpfs "$tmpfs_dir/small" 2>/dev/null; then
+if mount -t tmpfs -o size=1m tmpfs "$tmpfs_dir/small" 2>/dev/null; then
   (cd "$tmpfs_dir" && MORUX_MIDI_SCRIPT=script.txt timeout 300 "$with_xvfb" 1024x768 \
     ./morux --frames 120 --record small/full.mkv --codec ffv1 >out.txt 2>err.txt) ||
     fail "tmpfs: exit status $? (the show must play on)"
@@ -182,7 +182,9 @@ else
 fi
 for limit in "${limits[@]}"; do
   IFS='|' read -r dir file cause <<<"$limit"
-  [ "$(grep -cE '^record: ' "$dir/err.txt")" -eq 1 ] && grep -q "^record: video output .*full.mkv: cannot write: $cause\$" "$dir/err.txt" ||
+  # Besides the reports of pictures dropped while the lossless encoder lags.
+  [ "$(grep -E '^record: ' "$dir/err.txt" | grep -cv ' frames dropped in the last second')" -eq 1 ] &&
+    grep -q "^record: video output .*full.mkv: cannot write: $cause\$" "$dir/err.txt" ||
     fail "full ($cause): expected one line, stderr: $(grep -E '^record' "$dir/err.txt")"
   grep -q "^record: .*full.mkv cut short by the fault, playable up to it: " "$dir/out.txt" ||
     fail "full ($cause): no summary of the cut-short recording"
