@@ -269,6 +269,15 @@ growth=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.1f", (b - a) / 1024 }')
 row "12 OSC flood MB growth after 6 s" "$growth" "16" "-" "<16MB" \
   "$(grep -q 'show played on, newest values applied' <<<"$out" && awk -v g="$growth" 'BEGIN { print (g < 16) ? "yes" : "NO" }' || echo NO)"
 
+# --- 13. offline render against the live frame loop, 1920x1080 -----------
+echo "13. offline render against the live frame loop, same show at 1920x1080 (bench/render_vs_live.sh) ..."
+out=$("$root/bench/render_vs_live.sh" "$build" "$frames" "$runs")
+sed 's/^/   /' <<<"$out"
+read -r a a_cpu b b_cpu < <(sed -n 's/^median: live \([0-9.]*\) fps \([0-9.]*\) CPU ms\/frame, render \([0-9.]*\) fps \([0-9.]*\) CPU ms\/frame/\3 \4 \1 \2/p' <<<"$out")
+row "13 offline render fps (render/live)" "$a" "$b" "$(ratio "$a" "$b")" ">=0.95" "$(met "$(ratio "$a" "$b")" 0.95)"
+row "  CPU ms/frame (ratio live/render)" "$a_cpu" "$b_cpu" "$(ratio "$b_cpu" "$a_cpu")" ">=0.95" \
+  "$(met "$(ratio "$b_cpu" "$a_cpu")" 0.95)"
+
 # --- the table -----------------------------------------------------------
 echo
 echo "GL renderer: $renderer; load at the end: $(load)"

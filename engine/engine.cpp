@@ -89,12 +89,53 @@ void Engine::initialise()
     if (!rendering()) {
         createControlSurface();
         registerControlSources();
+        openCamera();
     }
     textures_->refreshAll();
     outputs_ = std::make_unique<LiveOutputs>(OutputOptions{options_.record, options_.outputCodec, options_.stream},
                                              screenWidth_, screenHeight_);
     system_.recordOn = !options_.record.empty();
     system_.streamOn = !options_.stream.empty();
+}
+
+// --v4l2 DEVICE: the camera takes the size of the largest region (the one the
+// show is projected in); a smaller region shown is scaled up to it on the
+// camera's thread. Without the device the show plays on, after one line.
+void Engine::openCamera()
+{
+    if (options_.v4l2Device.empty()) return;
+    RenderRegion largest{};
+    for (int i = 0; i < regions_.count; ++i) {
+        const RenderRegion &r = regions_.regions[static_cast<size_t>(i)];
+        if (r.width * r.height > largest.width * largest.height) largest = r;
+    }
+    std::string error;
+    camera_ = CameraOutput::open(options_.v4l2Device, largest.width, largest.height,
+                                 static_cast<size_t>(largest.width) * static_cast<size_t>(largest.height), &error);
+    if (camera_)
+        std::printf("Camera output %s: YUYV %dx%d\n", options_.v4l2Device.c_str(), camera_->width(),
+                    camera_->height());
+    else
+        std::fprintf(stderr, "morux: %s; the show plays without it\n", error.c_str());
+}
+
+// The region just drawn to the camera's thread; dropped (and counted) when
+// the device is still busy with the pictures before.
+void Engine::sendToCamera(const RenderRegion &region)
+{
+    if (uint8_t *picture = camera_->acquire(region.width, region.height)) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(region.x, region.y, region.width, region.height, GL_RGBA, GL_UNSIGNED_BYTE, picture);
+        camera_->submit();
+    }
+    const uint32_t now = millisecondsNow();
+    if (now - lastCameraReport_ < 1000u) return;
+    lastCameraReport_ = now;
+    const uint32_t dropped = camera_->takeDropped(), failed = camera_->takeWriteErrors();
+    if (dropped + failed > 0)
+        std::fprintf(stderr, "morux: camera output %s: %u frames dropped (device busy), %u writes failed\n",
+                     options_.v4l2Device.c_str(), dropped, failed);
 }
 
 // Binds the MIDI library and opens its input and output; the results of the
@@ -225,7 +266,12 @@ void Engine::display()
     glEnable(GL_TEXTURE_2D);
     runTracks();
     if (toggles_.feedbackOn) copyFeedback(r);
+<<<<<<< HEAD
     runOutputs(r);
+=======
+    // Before the surface and the frame rate are drawn over it.
+    if (camera_) sendToCamera(r);
+>>>>>>> render
 
     if (toggles_.guiShown) {
         controlSurface_->draw();

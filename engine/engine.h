@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "camera_output.h"
 #include "control_source_list.h"
 #include "control_surface.h"
 #include "display_toggles.h"
@@ -77,6 +78,8 @@ private:
     void readResourceFolderOrExit();
     void readScreenLayoutOrExit();
     void useWholeOutput();
+    void openCamera();
+    void sendToCamera(const RenderRegion &region);
     void finishFrame();
     void createTextPanels();
     void openMidi();
@@ -125,6 +128,8 @@ private:
     int framesDrawn_ = 0;
     uint32_t droppedEvents_ = 0;
     uint32_t lastDropReport_ = 0;
+    std::unique_ptr<CameraOutput> camera_;  // --v4l2: null when not asked for or not there
+    uint32_t lastCameraReport_ = 0;
 };
 
 }  // namespace morux

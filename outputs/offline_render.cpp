@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -151,9 +152,35 @@ public:
 
     double elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
 
+    // The rate figures count from the end of the first frame, which uploads
+    // every texture and primes the movies: the steady rate of the show.
+    void firstFrameDone()
+    {
+        steadyStart_ = Clock::now();
+        steadyCpu_ = processCpuSeconds();
+    }
+    double steadyRate(int64_t frames) const
+    {
+        return static_cast<double>(frames - 1) / std::chrono::duration<double>(Clock::now() - steadyStart_).count();
+    }
+    // CPU time of the whole process (the drawing and encoding threads
+    // included) per frame: the steadier figure on a loaded machine.
+    double steadyCpuMsPerFrame(int64_t frames) const
+    {
+        return (processCpuSeconds() - steadyCpu_) * 1000.0 / static_cast<double>(frames - 1);
+    }
+
 private:
+    static double processCpuSeconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    }
+
     int64_t total_;
-    Clock::time_point start_, last_;
+    Clock::time_point start_, last_, steadyStart_;
+    double steadyCpu_ = 0.0;
     bool inPlace_;
 };
 
@@ -206,14 +233,17 @@ int runOfflineRender(const RunOptions &options)
         if (!picture) break;
         gl->readPixels(picture->data());
         pipe.send(picture, frame);
+        if (frame == 0) progress.firstFrameDone();
         progress.frameDone(frame + 1);
     }
     if (!pipe.close(&error) || !writer->finish(&error)) {
         std::fprintf(stderr, "\nmorux: %s\n", error.c_str());
         return 1;
     }
-    std::printf("render: %lld frames in %.2f s (%.1f frames/s) to %s\n", static_cast<long long>(frames),
-                progress.elapsed(), static_cast<double>(frames) / progress.elapsed(), options.renderOut.c_str());
+    if (frames > 1)
+        std::printf("render: %lld frames in %.2f s (after the first: %.2f frames/s, %.1f CPU ms/frame) to %s\n",
+                    static_cast<long long>(frames), progress.elapsed(), progress.steadyRate(frames),
+                    progress.steadyCpuMsPerFrame(frames), options.renderOut.c_str());
     return 0;
 }
 
