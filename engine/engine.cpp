@@ -266,12 +266,9 @@ void Engine::display()
     glEnable(GL_TEXTURE_2D);
     runTracks();
     if (toggles_.feedbackOn) copyFeedback(r);
-<<<<<<< HEAD
-    runOutputs(r);
-=======
     // Before the surface and the frame rate are drawn over it.
+    runOutputs(r);
     if (camera_) sendToCamera(r);
->>>>>>> render
 
     if (toggles_.guiShown) {
         controlSurface_->draw();

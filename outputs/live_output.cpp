@@ -74,6 +74,7 @@ void LiveOutput::start(const VideoWriterOptions &options)
         requested_.height = options.height;
         requested_.codec.assign(options.codec);
         requested_.frameRateHint = options.frameRateHint;
+        requested_.live = options.live;
         requestedGeneration_ = ++generation_;
         requestedOn_ = true;
     }

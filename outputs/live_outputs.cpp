@@ -61,6 +61,7 @@ LiveOutputs::LiveOutputs(OutputOptions options, int screenWidth, int screenHeigh
 {
     recordTarget_.target.reserve(kTargetRoom);
     recordTarget_.codec = options_.recordCodec;
+    recordTarget_.live = streamTarget_.live = true;
     streamTarget_.target = options_.stream;
     streamTarget_.codec = "h264";
     // Known at start-up, so switching the stream on only reports it.

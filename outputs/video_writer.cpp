@@ -219,7 +219,7 @@ private:
             // Fast enough for 1080p beside the show on two cores; zerolatency
             // gives a packet per picture (no look-ahead, no B-frames), so the
             // encoder holds no pictures back for a crash or a stream to lose.
-            av_dict_set(&codecOptions, "preset", "superfast", 0);
+            av_dict_set(&codecOptions, "preset", options_.live ? "ultrafast" : "superfast", 0);
             av_dict_set(&codecOptions, "tune", "zerolatency", 0);
             av_dict_set(&codecOptions, "crf", "20", 0);
         }
