@@ -11,6 +11,8 @@
 #   plain_fps=A recording_fps=B ratio=B/A plain_cpu_ms=C recording_cpu_ms=D dropped=N
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# The whole measurement runs on a private Xvfb of the size measured.
+[[ -n ${RECORD_BENCH_INSIDE:-} ]] || RECORD_BENCH_INSIDE=1 exec "$root/tests/support/with_xvfb.sh" 1920x1080 "$0" "$@"
 build=$(cd "$1" && pwd)
 frames=${2:-60}
 runs=${3:-3}
@@ -20,17 +22,7 @@ stage=$build/stage
 bench=$build/bench
 
 work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkfifo "$work/xvfb"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/xvfb" 2>/dev/null &
-xvfb_pid=$!
-read -r -t 20 display <"$work/xvfb" || { echo "record_bench: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$display
+trap 'rm -rf "$work"' EXIT
 
 dir=$work/show
 mkdir -p "$dir/morulib" "$dir/effect_bank000/subbank00" "$dir/texture_bank000/subbank00/imgs" "$dir/resources"

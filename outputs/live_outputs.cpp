@@ -100,20 +100,13 @@ void LiveOutputs::startStream(const OutputRegion &size)
     stream_.start(streamTarget_);
 }
 
+// At the end of the program the last pictures may wait for room: nothing
+// is drawn any more, and the file should end with what was shown.
 void LiveOutputs::offerToOutputs(void *self, const uint8_t *rgbaBottomUp, int64_t timeMicros)
 {
     auto *outputs = static_cast<LiveOutputs *>(self);
-    outputs->record_.offer(rgbaBottomUp, timeMicros);
-    outputs->stream_.offer(rgbaBottomUp, timeMicros);
-}
-
-// At the end of the program the last pictures may wait for room: nothing
-// is drawn any more, and the file should end with what was shown.
-void LiveOutputs::offerLastToOutputs(void *self, const uint8_t *rgbaBottomUp, int64_t timeMicros)
-{
-    auto *outputs = static_cast<LiveOutputs *>(self);
-    outputs->record_.offer(rgbaBottomUp, timeMicros, true);
-    outputs->stream_.offer(rgbaBottomUp, timeMicros, true);
+    outputs->record_.offer(rgbaBottomUp, timeMicros, outputs->ending_);
+    outputs->stream_.offer(rgbaBottomUp, timeMicros, outputs->ending_);
 }
 
 void LiveOutputs::frame(const OutputRegion &region, bool &recordOn, bool &streamOn)
@@ -122,20 +115,10 @@ void LiveOutputs::frame(const OutputRegion &region, bool &recordOn, bool &stream
     if (!wasRunning) size_ = outputSizeOf(region);
     // Pictures still in flight belong to an output about to stop.
     if ((recordOn_ && !recordOn) || (streamOn_ && !streamOn)) readback_.drain(offerToOutputs, this);
-    if (recordOn != recordOn_) {
-        if (recordOn)
-            startRecord(size_);
-        else
-            record_.stop();
-        recordOn_ = recordOn;
-    }
-    if (streamOn != streamOn_) {
-        if (streamOn)
-            startStream(size_);
-        else
-            stream_.stop();
-        streamOn_ = streamOn;
-    }
+    if (recordOn && !recordOn_) startRecord(size_);
+    if (!recordOn && recordOn_) record_.stop();
+    if (streamOn && !streamOn_) startStream(size_);
+    if (!streamOn && streamOn_) stream_.stop();
     // An output a fault ended (or that could not start) is off again, so the
     // next "on" starts it anew.
     recordOn = recordOn_ = record_.running();
@@ -215,7 +198,8 @@ void LiveOutputs::drawIndicator() const
 
 void LiveOutputs::finish()
 {
-    if (reading_) readback_.drain(offerLastToOutputs, this);
+    ending_ = true;
+    if (reading_) readback_.drain(offerToOutputs, this);
     reading_ = false;
     record_.stop();
     stream_.stop();

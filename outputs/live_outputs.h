@@ -64,7 +64,6 @@ public:
 
 private:
     static void offerToOutputs(void *self, const uint8_t *rgbaBottomUp, int64_t timeMicros);
-    static void offerLastToOutputs(void *self, const uint8_t *rgbaBottomUp, int64_t timeMicros);
     void startRecord(const OutputRegion &size);
     void startStream(const OutputRegion &size);
     void reportDrops(int64_t nowMicros);
@@ -79,6 +78,7 @@ private:
     OutputRegion size_;     // the size the running outputs were started with
     bool recordOn_ = false, streamOn_ = false;  // the switches as last seen
     bool reading_ = false;  // the read-back runs
+    bool ending_ = false;   // finish() runs: the last pictures wait for room
     int recordTakes_ = 0;
     int64_t lastDropReport_ = 0;
     char note_[LiveOutput::kMessageBytes] = {};  // one line of our own for the console

@@ -1,6 +1,8 @@
 # shellcheck shell=bash
 # Sourced by the live outputs' end-to-end scripts, after e2e_lib.sh, with
 # $stage set.
+#   require TOOL...    fails (exit 1) unless every tool is installed and the
+#                      staged program, MIDI library and flicker are built
 #   outputs_dir NAME   $work/NAME: the staged program with the output region at
 #                      420,320 of size 320x240 on the 1024x768 layout (clear of
 #                      the control surface), flicker alone in effect slot 8, a
@@ -51,4 +53,14 @@ summary_field() {
 last_packet_time() {
   ffprobe -v error -select_streams v:0 -show_entries packet=pts_time -of csv=p=0 "$1" 2>/dev/null |
     awk -F, '$1 != "" && $1 != "N/A" { t = $1 } END { print t + 0 }'
+}
+
+require() {
+  local tool need
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps.sh)"; exit 1; }
+  done
+  for need in morux morulib/midiport.so effect_bank000/subbank00/flicker.so; do
+    [ -e "$stage/$need" ] || { echo "FAIL: $stage/$need is not built"; exit 1; }
+  done
 }

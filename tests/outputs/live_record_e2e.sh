@@ -18,12 +18,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=live_outputs_lib.sh
 . "$here/live_outputs_lib.sh"
 e2e_begin "record-$part"
-for tool in ffprobe ffmpeg convert compare oscsend xdotool; do
-  command -v $tool >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps.sh)"; exit 1; }
-done
-for need in morux morulib/midiport.so effect_bank000/subbank00/flicker.so; do
-  [ -e "$stage/$need" ] || { echo "FAIL: $stage/$need is not built"; exit 1; }
-done
+require ffprobe ffmpeg convert compare oscsend xdotool
 
 # Runs morux in DIR for FRAMES passes under Xvfb with the script and a snapshot.
 run_frames() {

@@ -15,12 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=live_outputs_lib.sh
 . "$here/live_outputs_lib.sh"
 e2e_begin stream
-for tool in ffprobe ffmpeg convert identify xdotool ss; do
-  command -v $tool >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps.sh)"; exit 1; }
-done
-for need in morux morulib/midiport.so effect_bank000/subbank00/flicker.so; do
-  [ -e "$stage/$need" ] || { echo "FAIL: $stage/$need is not built"; exit 1; }
-done
+require ffprobe ffmpeg convert identify xdotool ss
 stream_lines() { grep -E '^stream: ' "$@"; }
 
 # ---- 1. UDP MPEG-TS, read back by ffmpeg; controller 9 off at 1 s, on at 2 s ----
