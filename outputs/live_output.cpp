@@ -329,10 +329,17 @@ void LiveOutput::run()
             const bool worked = sessionStep(session);
             lock.lock();
             if (worked) continue;
-        } else if (!workerIdle_) {
-            workerIdle_ = true;
-            idle_.notify_all();
+        } else {
+            if (!workerIdle_) {
+                workerIdle_ = true;
+                idle_.notify_all();
+            }
+            // Idle: only a command (given under the lock) wakes the worker.
+            wake_.wait(lock);
+            continue;
         }
+        // Running: pictures are announced without the lock, so a wake-up
+        // may be missed; look again after a short while anyway.
         wake_.wait_for(lock, kPollInterval);
     }
     workerIdle_ = true;

@@ -18,22 +18,32 @@ e2e_begin stream
 require ffprobe ffmpeg convert identify xdotool ss
 stream_lines() { grep -E '^stream: ' "$@"; }
 
-# ---- 1. UDP MPEG-TS, read back by ffmpeg; controller 9 off at 1 s, on at 2 s ----
+# ---- 1. UDP MPEG-TS, read back by ffmpeg; controller 9 off and on again ----
+# The script's times count from the first frame; 3 s apart, so that even a
+# loaded machine's slow frames do not bring both into one frame.
 dir=$(outputs_dir udp)
-printf '1.0 b7 9 0\n2.0 b7 9 127\n' >>"$dir/script.txt"
+printf '3.0 b7 9 0\n6.0 b7 9 127\n' >>"$dir/script.txt"
+cat >"$dir/steps.sh" <<'STEPS'
+dir=$1
+lines() { grep -c "$1" "$dir/out.txt"; }
+for _ in $(seq 600); do [ "$(lines '^stream: streaming to')" -ge 2 ] && break; sleep 0.1; done
+# Until the receiver has its ten pictures (it ends then), at most 60 s.
+for _ in $(seq 600); do [ -e "$dir/got10.png" ] && break; sleep 0.1; done
+sleep 0.5
+STEPS
 (cd "$dir" && timeout 120 ffmpeg -v error -i 'udp://127.0.0.1:19241?timeout=60000000' -frames:v 10 -y got%02d.png \
   >receiver.txt 2>&1) &
 receiver=$!
 sleep 0.5
-(cd "$dir" && MORUX_MIDI_SCRIPT=script.txt timeout 300 "$with_xvfb" 1024x768 \
-  ./morux --frames 200 --stream udp://127.0.0.1:19241 >out.txt 2>err.txt) || fail "udp: exit status $?"
+(cd "$dir" && MORUX_MIDI_SCRIPT=script.txt timeout 300 "$with_xvfb" 1024x768 "$here/inside_xvfb.sh" "$dir" \
+  "$dir/steps.sh" --frames 1000000 --stream udp://127.0.0.1:19241) || fail "udp: exit status $?"
 wait "$receiver" || fail "udp: the receiver got no 10 pictures: $(cat "$dir/receiver.txt")"
 echo "udp: $(stream_lines "$dir/out.txt" | tr '\n' '|')"
 [ "$(identify -format '%wx%h' "$dir/got10.png" 2>/dev/null)" = 320x240 ] ||
   fail "udp: the tenth received picture is not 320x240"
-[ "$(grep -cE '^stream: udp://127.0.0.1:19241 (finished|stopped before it could be opened)' "$dir/out.txt")" -eq 2 ] ||
-  fail "udp: controller 9 did not stop the stream once before the end: $(stream_lines "$dir/out.txt")"
-grep -q '^stream: streaming to 320x240 udp://127.0.0.1:19241$' "$dir/out.txt" || fail "udp: never streaming"
+[ "$(grep -cE '^stream: udp://127.0.0.1:19241 finished' "$dir/out.txt")" -eq 2 ] &&
+  [ "$(grep -c '^stream: streaming to 320x240 udp://127.0.0.1:19241$' "$dir/out.txt")" -eq 2 ] ||
+  fail "udp: controller 9 did not stop and start the stream again: $(stream_lines "$dir/out.txt")"
 [ -z "$(stream_lines "$dir/err.txt")" ] || fail "udp: faults reported: $(stream_lines "$dir/err.txt")"
 
 # ---- 2. A receiver that refuses: one line, retries, the show plays to its end ----
