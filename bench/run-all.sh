@@ -278,6 +278,16 @@ row "13 offline render fps (render/live)" "$a" "$b" "$(ratio "$a" "$b")" ">=0.95
 row "  CPU ms/frame (ratio live/render)" "$a_cpu" "$b_cpu" "$(ratio "$b_cpu" "$a_cpu")" ">=0.95" \
   "$(met "$(ratio "$b_cpu" "$a_cpu")" 0.95)"
 
+# --- 14. the frame rate while recording against without, 1920x1080 -------
+echo "14. recording (H.264, x264 ultrafast) against the plain loop, same show at 1920x1080 (bench/record_bench.sh) ..."
+out=$("$root/bench/record_bench.sh" "$build" "$frames" "$runs")
+sed 's/^/   /' <<<"$out"
+summary=$(grep '^plain_fps=' <<<"$out")
+a=$(field recording_fps " $summary") b=$(field plain_fps " $summary")
+row "14 recording fps (recording/plain)" "$a" "$b" "$(ratio "$a" "$b")" ">=0.9" "$(met "$(ratio "$a" "$b")" 0.9)"
+a=$(field recording_cpu_ms " $summary") b=$(field plain_cpu_ms " $summary")
+row "  CPU ms/frame (ratio plain/recording)" "$a" "$b" "$(ratio "$b" "$a")" "report" "-"
+
 # --- the table -----------------------------------------------------------
 echo
 echo "GL renderer: $renderer; load at the end: $(load)"

@@ -92,6 +92,10 @@ void Engine::initialise()
         openCamera();
     }
     textures_->refreshAll();
+    outputs_ = std::make_unique<LiveOutputs>(OutputOptions{options_.record, options_.outputCodec, options_.stream},
+                                             screenWidth_, screenHeight_);
+    system_.recordOn = !options_.record.empty();
+    system_.streamOn = !options_.stream.empty();
 }
 
 // --v4l2 DEVICE: the camera takes the size of the largest region (the one the
@@ -263,9 +267,13 @@ void Engine::display()
     runTracks();
     if (toggles_.feedbackOn) copyFeedback(r);
     // Before the surface and the frame rate are drawn over it.
+    runOutputs(r);
     if (camera_) sendToCamera(r);
 
-    if (toggles_.guiShown) controlSurface_->draw();
+    if (toggles_.guiShown) {
+        controlSurface_->draw();
+        outputs_->drawIndicator();
+    }
     if (toggles_.fpsShown) drawFrameRate();
     finishFrame();
 }
@@ -316,6 +324,24 @@ void Engine::copyFeedback(const RenderRegion &region)
     for (Track *track : trackTable_) track->setTextureRect(0, copy.rect);
 }
 
+// The output region as the tracks drew it (before the control surface) goes
+// to the recording and the stream; their lines go to the console.
+void Engine::runOutputs(const RenderRegion &region)
+{
+    outputs_->frame({region.x, region.y, region.width, region.height}, system_.recordOn, system_.streamOn);
+    char line[LiveOutput::kMessageBytes];
+    while (outputs_->takeLine(line, sizeof line)) console_->pushLine(line);
+}
+
+// The end of the program (the last of --frames, Esc): the recording and the
+// stream are finalised first, so the file is whole.
+void Engine::endProgram(int status)
+{
+    outputs_->finish();
+    std::fflush(stdout);
+    std::exit(status);
+}
+
 void Engine::finishFrame()
 {
     if (rendering()) {
@@ -330,9 +356,8 @@ void Engine::finishFrame()
     const bool lastFrame = options_.frames > 0 && framesDrawn_ >= options_.frames;
     if (lastFrame) {
         if (!options_.snapshot.empty() && !writeBackBufferPng(options_.snapshot, screenWidth_, screenHeight_))
-            std::exit(1);
-        std::fflush(stdout);
-        std::exit(0);
+            endProgram(1);
+        endProgram(0);
     }
     glutSwapBuffers();
 }
@@ -343,8 +368,7 @@ void Engine::keyboard(unsigned char key, int x, int y)
     constexpr unsigned char kEscape = 27;  // GLUT reports Esc as its ASCII code
     if (key == kEscape) {
         if (!options_.snapshot.empty()) writeBackBufferPng(options_.snapshot, screenWidth_, screenHeight_);
-        std::fflush(stdout);
-        std::exit(0);
+        endProgram(0);
     }
     // Through the frame list, so the console, the MIDI output and the record
     // see the restart; it takes effect when the next frame is routed.

@@ -16,6 +16,7 @@
 #include "engine_clock.h"
 #include "event_list.h"
 #include "link_source.h"
+#include "live_outputs.h"
 #include "midi_host.h"
 #include "osc_source.h"
 #include "pixel_source.h"
@@ -92,6 +93,8 @@ private:
     void copyFeedback(const RenderRegion &region);
     void drawFrameRate();
     void reportDroppedEvents();
+    void runOutputs(const RenderRegion &region);
+    void endProgram(int status);
 
     int originX_ = 0, originY_ = 0;
     int screenWidth_, screenHeight_;
@@ -119,6 +122,7 @@ private:
     PostedControlSource keyboardSource_{"keyboard"};
     std::unique_ptr<OscSource> oscSource_;
     std::unique_ptr<LinkSource> linkSource_;
+    std::unique_ptr<LiveOutputs> outputs_;  // the recording and the stream of the output region
     ControlSourceList controlSources_;
     EventList frameEvents_;
     int framesDrawn_ = 0;

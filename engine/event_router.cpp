@@ -65,6 +65,8 @@ void applyEngineController(int controller, int value, const RouteTargets &to)
         if (value <= MORU_TEMPO_SOURCE_LINK) system.tempoSource = value;
         break;
     case MORU_CC_LINK_PEERS: system.linkPeers = value; break;
+    case MORU_CC_RECORD: system.recordOn = value >= 64; break;
+    case MORU_CC_STREAM: system.streamOn = value >= 64; break;
     default: break;  // the effect's own controllers
     }
 }

@@ -8,7 +8,8 @@ namespace morux {
 
 namespace {
 
-const char *const kOutputOptions[] = {"--render", "--fps", "--size", "--out", "--duration", "--codec", "--v4l2"};
+const char *const kOutputOptions[] = {"--render", "--fps",    "--size",   "--out",   "--duration",
+                                      "--codec",  "--v4l2", "--record", "--stream"};
 
 bool isOutputOption(const char *name)
 {
@@ -17,7 +18,8 @@ bool isOutputOption(const char *name)
     return false;
 }
 
-// One of the offline render's and the camera's options; false with
+// One of the options of the outputs (offline render, camera, recording,
+// stream); false with
 // options.error set when its value is missing or malformed.
 bool parseOutputOption(const char *name, const char *value, RunOptions &options)
 {
@@ -56,6 +58,10 @@ bool parseOutputOption(const char *name, const char *value, RunOptions &options)
         options.renderDuration = seconds;
     } else if (std::strcmp(name, "--codec") == 0) {
         options.outputCodec = value;
+    } else if (std::strcmp(name, "--record") == 0) {
+        options.record = value;
+    } else if (std::strcmp(name, "--stream") == 0) {
+        options.stream = value;
     } else {
         options.v4l2Device = value;
     }

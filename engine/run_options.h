@@ -8,6 +8,10 @@ namespace morux {
 struct RunOptions {
     int frames = 0;        // --frames N: end with status 0 after N display passes (0: run on)
     std::string snapshot;  // --snapshot FILE.png: the back buffer of the last pass as a PNG
+    // Live outputs (outputs/live_outputs.h): each starts at once when given;
+    // the recording's encoder is --codec (outputCodec).
+    std::string record;    // --record FILE (.mkv, .mp4 or .ts)
+    std::string stream;    // --stream URL (srt://, rtmp://, udp://)
     std::string error;     // a malformed option, otherwise empty
 
     // Offline render and camera output (outputs/README.md).
@@ -17,7 +21,7 @@ struct RunOptions {
     int renderHeight = 1080;
     std::string renderOut = "show.mp4";  // --out FILE (or a URL)
     double renderDuration = 0.0;  // --duration S; 0: until the script's last message
-    std::string outputCodec = "h264";  // --codec NAME: h264, ffv1, utvideo, mjpeg ...
+    std::string outputCodec = "h264";  // --codec NAME: h264, ffv1, utvideo, mjpeg ... (--render and --record)
     std::string v4l2Device;       // --v4l2 /dev/videoN: each output frame to a loopback camera
 };
 

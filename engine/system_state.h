@@ -22,6 +22,10 @@ struct SystemState {
     int beatPhaseMsb = kNoMsb;
     int tempoSource = MORU_TEMPO_SOURCE_INTERNAL;
     int linkPeers = 0;
+    // The live outputs' switches (MORU_CC_RECORD, MORU_CC_STREAM); the
+    // outputs set a switch back to off when a fault ended its output.
+    bool recordOn = false;
+    bool streamOn = false;
 };
 
 // The tempo source as the tempo panel shows it beside the bpm: "MIDI CLOCK",

@@ -114,6 +114,10 @@
 /* 97 to 99: allocated to media, not yet routed. */
 
 /* ---- Outputs (allocated in version 4) ---- */
+/* Any channel. On starts the output (a no-op while it runs), off stops and
+ * finalises it. The recording goes to the file of --record (each later take
+ * to FILE-2, FILE-3, ...) or to morux-DATE-TIME.mkv; the stream to the URL of
+ * --stream. An output a fault ended is off: the next on starts it anew. */
 #define MORU_CC_RECORD 3             /* live recording on (>= 64) or off */
 #define MORU_CC_STREAM 9             /* live stream on (>= 64) or off */
 

@@ -14,6 +14,8 @@
 //   /morux/crossfader      float 0..1, the crossfade of every track
 //   /morux/select          int 1..16, the control panel's track
 //   /morux/link            int 0 or 1, Ableton Link off or on
+//   /morux/record          int 0 or 1, the live recording off or on
+//   /morux/stream          int 0 or 1, the live stream off or on
 // Any numeric OSC type (i h f d T F) is taken for any number; values outside
 // their range are clamped.
 #pragma once

@@ -172,6 +172,13 @@ public:
         if (lastPts_ != AV_NOPTS_VALUE && pts <= lastPts_) pts = lastPts_ + 1;  // two pictures closer than a tick
         lastPts_ = pts;
         frame_->pts = pts;
+        // A key frame at least every second of the pictures' own time, also
+        // when the show runs slower than the frame-rate hint: each starts an
+        // MP4 fragment (and may close an MKV cluster), so a crash loses at
+        // most about a second.
+        const int64_t keyEvery = av_rescale_q(1000000, AVRational{1, 1000000}, encoder_->time_base);
+        const bool keyDue = lastKeyPts_ == AV_NOPTS_VALUE || pts - lastKeyPts_ >= keyEvery;
+        frame_->pict_type = keyDue ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
         return encode(frame_, error);
     }
 
@@ -213,7 +220,7 @@ private:
             // Fast enough for 1080p beside the show on two cores; zerolatency
             // gives a packet per picture (no look-ahead, no B-frames), so the
             // encoder holds no pictures back for a crash or a stream to lose.
-            av_dict_set(&codecOptions, "preset", "superfast", 0);
+            av_dict_set(&codecOptions, "preset", options_.live ? "ultrafast" : "superfast", 0);
             av_dict_set(&codecOptions, "tune", "zerolatency", 0);
             av_dict_set(&codecOptions, "crf", "20", 0);
         }
@@ -263,6 +270,7 @@ private:
             const int received = avcodec_receive_packet(encoder_, packet_);
             if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) break;
             if (received < 0) return broken(fail("encoder failed: " + averrorText(received), error));
+            if (packet_->flags & AV_PKT_FLAG_KEY) lastKeyPts_ = packet_->pts;
             av_packet_rescale_ts(packet_, encoder_->time_base, stream_->time_base);
             packet_->stream_index = stream_->index;
             armDeadline();
@@ -298,6 +306,7 @@ private:
     AVPacket *packet_ = nullptr;
     SwsContext *scaler_ = nullptr;
     int64_t lastPts_ = AV_NOPTS_VALUE;
+    int64_t lastKeyPts_ = AV_NOPTS_VALUE;  // the last key frame out of the encoder, encoder time base
     std::chrono::steady_clock::time_point deadline_{};
     bool headerWritten_ = false;
     bool finished_ = false;

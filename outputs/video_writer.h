@@ -31,6 +31,10 @@ struct VideoWriterOptions {
     // Expected frame rate, used only as the time base hint and the encoder's
     // rate control; timestamps come from write().
     int frameRateHint = 60;
+    // A live output beside the show (the recording, the stream): the
+    // cheapest encoder settings (libx264 preset ultrafast), leaving the CPU
+    // to the frame loop. The offline render keeps the default.
+    bool live = false;
 };
 
 class VideoWriter {

@@ -275,5 +275,27 @@ TEST_F(EventRouterTest, TempoSourceAndLinkPeersAreKeptForTheTempoPanel)
     }
 }
 
+TEST_F(EventRouterTest, RecordAndStreamSwitchesFollowTheirControllersOnAnyChannel)
+{
+    // status, controller, value -> record, stream after the frame
+    const struct {
+        int status, controller, value;
+        bool record, stream;
+    } steps[] = {
+        {0xB3, MORU_CC_RECORD, 64, true, false},    // the threshold, a track's channel
+        {0xBF, MORU_CC_STREAM, 127, true, true},
+        {0xB0, MORU_CC_RECORD, 127, true, true},    // on again: stays on
+        {0xBF, MORU_CC_RECORD, 63, false, true},    // below the threshold: off
+        {0x93, MORU_CC_STREAM, 0, false, true},     // a note with the same bytes does nothing
+        {0xB9, MORU_CC_STREAM, 0, false, false},
+    };
+    for (const auto &step : steps) {
+        route({moruPackMidi(step.status, step.controller, step.value)});
+        EXPECT_EQ(system.recordOn, step.record) << std::hex << step.status << std::dec << " " << step.controller;
+        EXPECT_EQ(system.streamOn, step.stream) << std::hex << step.status << std::dec << " " << step.controller;
+    }
+    EXPECT_EQ(eventsOf(9).size(), 1u);  // and the effect of the channel's track still sees it
+}
+
 }  // namespace
 }  // namespace morux

@@ -62,6 +62,10 @@ TEST(OscAddressMap, EveryAddressFamilyBecomesTheControllerMessage)
         {"/morux/select", {number(16)}, {cc(sys, 20, 15)}, false},
         {"/morux/link", {number(1)}, {cc(sys, 21, 127)}, false},
         {"/morux/link", {number(0)}, {cc(sys, 21, 0)}, false},
+        {"/morux/record", {number(1)}, {cc(sys, 3, 127)}, false},
+        {"/morux/record", {number(0)}, {cc(sys, 3, 0)}, false},
+        {"/morux/stream", {number(1)}, {cc(sys, 9, 127)}, false},
+        {"/morux/stream", {number(0.2)}, {cc(sys, 9, 0)}, false},
         // out of range: clamped and noted
         {"/morux/track/1/volume", {number(1.5)}, {cc(0, 7, 127)}, true},
         {"/morux/track/1/volume", {number(-3)}, {cc(0, 7, 0)}, true},
