@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "event_router.h"
 #include "files_in_path.h"
@@ -15,6 +16,7 @@
 #include "native_effect_kind.h"
 #include "path_join.h"
 #include "png_snapshot.h"
+#include "swap_control.h"
 #include "resource_config.h"
 #include "texture_slot.h"
 
@@ -78,6 +80,30 @@ void Engine::initialise()
     createControlSurface();
     registerControlSources();
     textures_->refreshAll();
+    startFramePacing();
+}
+
+// Vertical sync where the driver offers it (tear-free on a projector), off
+// with --no-vsync; then the frame cap the options and the driver's answer
+// give (engine/frame_pacer.h).
+void Engine::startFramePacing()
+{
+    const SwapControl swap = setSwapInterval(options_.vsync ? 1 : 0);
+    const int cap = frameCapFor(options_.maxFps, options_.vsync, swap.vsyncOn);
+    pacer_ = FramePacer(cap, options_.vsync && swap.vsyncOn);
+    std::printf("Vertical sync %s (%s), frame cap %s%s\n", swap.vsyncOn ? "on" : "off",
+                swap.extension ? swap.extension : "no swap control", cap > 0 ? std::to_string(cap).c_str() : "none",
+                cap > 0 ? " fps" : "");
+}
+
+// After the swap: sleep to the next frame's deadline when a cap applies.
+void Engine::paceFrame()
+{
+    const int64_t deadline = pacer_.deadlineAfterSwap(monotonicNanoseconds());
+    if (pacer_.takeFellBack())
+        std::printf("Vertical sync on, but the swaps do not wait for the display: frame cap %d fps\n",
+                    pacer_.capFps());
+    if (deadline >= 0) sleepUntil(deadline);
 }
 
 // Binds the MIDI library and opens its input and output; the results of the
@@ -272,6 +298,7 @@ void Engine::finishFrame()
         std::exit(0);
     }
     glutSwapBuffers();
+    paceFrame();
 }
 
 void Engine::keyboard(unsigned char key, int x, int y)

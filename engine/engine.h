@@ -13,6 +13,7 @@
 #include "display_toggles.h"
 #include "effect_bank.h"
 #include "engine_clock.h"
+#include "frame_pacer.h"
 #include "event_list.h"
 #include "link_source.h"
 #include "midi_host.h"
@@ -81,6 +82,8 @@ private:
     void copyFeedback(const RenderRegion &region);
     void drawFrameRate();
     void reportDroppedEvents();
+    void startFramePacing();
+    void paceFrame();
 
     int originX_ = 0, originY_ = 0;
     int screenWidth_, screenHeight_;
@@ -113,6 +116,7 @@ private:
     int framesDrawn_ = 0;
     uint32_t droppedEvents_ = 0;
     uint32_t lastDropReport_ = 0;
+    FramePacer pacer_{0, false};  // set by startFramePacing
 };
 
 }  // namespace morux
