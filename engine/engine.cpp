@@ -136,6 +136,8 @@ void Engine::registerControlSources()
     addControlSource(oscSource_.get());
     linkSource_ = LinkSource::fromEnvironment(tempo);
     addControlSource(linkSource_.get());
+    tempoAnnouncer_ = std::make_unique<TempoAnnouncer>(*clock_);
+    addControlSource(tempoAnnouncer_.get());
 }
 
 // Effect kinds are asked in the order added: kinds that claim "*.so" files of

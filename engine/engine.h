@@ -24,6 +24,7 @@
 #include "screen_layout.h"
 #include "surface_control_source.h"
 #include "system_state.h"
+#include "tempo_announcer.h"
 #include "text_panel.h"
 #include "texture_bank.h"
 #include "track.h"
@@ -111,6 +112,7 @@ private:
     PostedControlSource keyboardSource_{"keyboard"};
     std::unique_ptr<OscSource> oscSource_;
     std::unique_ptr<LinkSource> linkSource_;
+    std::unique_ptr<TempoAnnouncer> tempoAnnouncer_;
     ControlSourceList controlSources_;
     EventList frameEvents_;
     int framesDrawn_ = 0;
