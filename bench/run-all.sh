@@ -289,6 +289,19 @@ a=$(pace surface_shown fps) b=$(pace surface_output_only fps)
 row "  fps (ratio output-only/shown)" "$a" "$b" "$(ratio "$b" "$a")" "<=1.5" \
   "$(awk -v r="$(ratio "$b" "$a")" 'BEGIN { print (r <= 1.5) ? "yes" : "NO" }')"
 
+# --- 10b. the clock out's sender thread alone, without JACK ----------------
+echo "10b. MIDI clock out: the sender thread's own pulses, 10 s at 120 BPM (clock_sender_timing) ..."
+cmake --build "$build" -j2 --target clock_sender_timing >/dev/null
+out=$("$bench/clock_sender_timing" 10)
+sed 's/^/   /' <<<"$out"
+value() { awk -v k="$1 $2" '$1 " " $2 == k { print $3 }' <<<"$out"; }
+a=$(value sender_thread clock_out_worst_spacing_error_ms) b=$(value sender_thread p99_spacing_error_ms)
+row "10b sender thread worst, p99 spacing ms" "$a" "$b" "-" "<1ms" \
+  "$(awk -v a="$a" 'BEGIN { print (a != "" && a < 1.0) ? "yes" : "NO" }')"
+a=$(value sender_thread clock_out_bpm)
+row "  sender thread BPM (120 +- 0.2)" "$a" "120" "$(ratio "$a" 120)" "120+-.2" \
+  "$(awk -v a="$a" 'BEGIN { print (a > 119.8 && a < 120.2) ? "yes" : "NO" }')"
+
 # --- the table -----------------------------------------------------------
 echo
 echo "GL renderer: $renderer; load at the end: $(load)"

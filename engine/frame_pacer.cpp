@@ -1,8 +1,5 @@
 #include "frame_pacer.h"
 
-#include <cerrno>
-#include <ctime>
-
 #include "run_options.h"
 
 namespace morux {
@@ -57,22 +54,6 @@ bool FramePacer::takeFellBack()
     const bool fell = fellBack_;
     fellBack_ = false;
     return fell;
-}
-
-int64_t monotonicNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * kNanosecondsPerSecond + now.tv_nsec;
-}
-
-void sleepUntil(int64_t deadline)
-{
-    timespec at{};
-    at.tv_sec = static_cast<time_t>(deadline / kNanosecondsPerSecond);
-    at.tv_nsec = static_cast<long>(deadline % kNanosecondsPerSecond);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-    }
 }
 
 }  // namespace morux

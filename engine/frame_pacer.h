@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+#include "deadline_sleep.h"  // the times are monotonicNanoseconds()
+
 namespace morux {
 
 constexpr int kNoVsyncMaxFps = 120;
@@ -52,11 +54,5 @@ private:
     int64_t watchStart_ = 0;
     bool fellBack_ = false;
 };
-
-// Monotonic time in nanoseconds (CLOCK_MONOTONIC, the clock sleepUntil uses).
-int64_t monotonicNanoseconds();
-// Sleeps until the absolute monotonic time (clock_nanosleep, TIMER_ABSTIME),
-// resuming after signals; returns at once for a time already past.
-void sleepUntil(int64_t deadline);
 
 }  // namespace morux
