@@ -79,7 +79,7 @@ run_morux() {
   (
     cd "$dir"
     MORUX_MIDI_SCRIPT=$script SWAP_CLOCK_WARMUP=$warmup LD_PRELOAD=$bench/swap_clock.so \
-      "$stage/morux" --frames $((warmup + count + 1)) >morux.log 2>morux.err &
+      "$stage/morux" --frames $((warmup + count + 1)) --no-vsync >morux.log 2>morux.err &
     local pid=$!
     timeout 60 xdotool search --sync --onlyvisible --name '^Moru' windowfocus --sync key F12 >/dev/null
     wait $pid
@@ -209,7 +209,7 @@ for ((r = 0; r < runs; ++r)); do
   start=$(date +%s%N)
   cat "${pictures[@]}" >/dev/null
   read_ms+=("$(awk -v a="$start" -v b="$(date +%s%N)" 'BEGIN { printf "%.1f", (b - a) / 1e6 }')")
-  line=$(cd "$bank_dir" && SWAP_CLOCK_WARMUP=1 LD_PRELOAD=$bench/swap_clock.so "$stage/morux" --frames 2 2>&1 >/dev/null |
+  line=$(cd "$bank_dir" && SWAP_CLOCK_WARMUP=1 LD_PRELOAD=$bench/swap_clock.so "$stage/morux" --frames 2 --no-vsync 2>&1 >/dev/null |
     grep '^swap_clock')
   start_ms+=("$(field first_swap_ms "$line")")
   echo "   run $((r + 1)): reading the bytes ${read_ms[-1]} ms, start-up to the first frame ${start_ms[-1]} ms (load $(load))"
@@ -287,6 +287,38 @@ a=$(field recording_fps " $summary") b=$(field plain_fps " $summary")
 row "14 recording fps (recording/plain)" "$a" "$b" "$(ratio "$a" "$b")" ">=0.9" "$(met "$(ratio "$a" "$b")" 0.9)"
 a=$(field recording_cpu_ms " $summary") b=$(field plain_cpu_ms " $summary")
 row "  CPU ms/frame (ratio plain/recording)" "$a" "$b" "$(ratio "$b" "$a")" "report" "-"
+# --- 20, 21. frame pacing: idle CPU at the cap; the control surface's cost --
+echo "20, 21. frame pacing and the control surface (bench/pacing_bench.sh) ..."
+out=$("$root/bench/pacing_bench.sh" "$build" 5 "$runs")
+sed 's/^/   /' <<<"$out"
+# The median over the runs of FIELD for SIDE.
+pace() { sed -n "s/^$1 .*$2=\([0-9.]*\).*/\1/p" <<<"$out" | median; }
+a=$(pace idle_cap60 cpu_percent) b=$(pace idle_unthrottled cpu_percent)
+row "20 idle CPU % at --max-fps 60 (unthr/cap)" "$a" "$b" "$(ratio "$b" "$a")" "report" "-"
+a=$(pace idle_cap60 fps) b=$(pace idle_unthrottled fps)
+row "  fps at --max-fps 60 (unthrottled)" "$a" "$b" "$(ratio "$a" "60")" "60+-3" \
+  "$(awk -v a="$a" 'BEGIN { print (a >= 57 && a <= 63) ? "yes" : "NO" }')"
+a=$(pace idle_default cpu_percent) b=$(pace idle_default fps)
+row "  default cap 120: CPU %, fps" "$a" "$b" "-" "report" "-"
+a=$(pace surface_shown cpu_ms_per_frame) b=$(pace surface_output_only cpu_ms_per_frame)
+row "21 surface 1920x1080 CPU ms/frame (s/o)" "$a" "$b" "$(ratio "$a" "$b")" "<=1.5" \
+  "$(awk -v r="$(ratio "$a" "$b")" 'BEGIN { print (r <= 1.5) ? "yes" : "NO" }')"
+a=$(pace surface_shown fps) b=$(pace surface_output_only fps)
+row "  fps (ratio output-only/shown)" "$a" "$b" "$(ratio "$b" "$a")" "<=1.5" \
+  "$(awk -v r="$(ratio "$b" "$a")" 'BEGIN { print (r <= 1.5) ? "yes" : "NO" }')"
+
+# --- 10b. the clock out's sender thread alone, without JACK ----------------
+echo "10b. MIDI clock out: the sender thread's own pulses, 10 s at 120 BPM (clock_sender_timing) ..."
+cmake --build "$build" -j2 --target clock_sender_timing >/dev/null
+out=$("$bench/clock_sender_timing" 10)
+sed 's/^/   /' <<<"$out"
+value() { awk -v k="$1 $2" '$1 " " $2 == k { print $3 }' <<<"$out"; }
+a=$(value sender_thread clock_out_worst_spacing_error_ms) b=$(value sender_thread p99_spacing_error_ms)
+row "10b sender thread worst, p99 spacing ms" "$a" "$b" "-" "<1ms" \
+  "$(awk -v a="$a" 'BEGIN { print (a != "" && a < 1.0) ? "yes" : "NO" }')"
+a=$(value sender_thread clock_out_bpm)
+row "  sender thread BPM (120 +- 0.2)" "$a" "120" "$(ratio "$a" 120)" "120+-.2" \
+  "$(awk -v a="$a" 'BEGIN { print (a > 119.8 && a < 120.2) ? "yes" : "NO" }')"
 
 # --- the table -----------------------------------------------------------
 echo

@@ -3,6 +3,9 @@
  * same way and neither needs code of its own for it.
  *
  *   SWAP_CLOCK_WARMUP=N (default 20): swaps left out before the measurement.
+ *   SWAP_CLOCK_WARMUP_SECONDS=S: instead, the swaps of the first S seconds
+ *   after the first swap are left out (a run ended from outside, by a key,
+ *   after a wall-clock window, whatever its frame rate).
  *
  * At exit it prints one line on stderr:
  *   swap_clock: first_swap_ms=T frames=K seconds=S fps=F cpu_ms_per_frame=C
@@ -13,6 +16,7 @@
  * the steadier figure on a machine that others load. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
@@ -25,6 +29,8 @@ static double g_warmupEnd;
 static double g_lastSwap;
 static long g_swaps;
 static long g_warmup = 20;
+static double g_warmupSeconds = -1.0;
+static int g_warmedUp;
 
 static double g_warmupEndCpu;
 static double g_lastSwapCpu;
@@ -44,6 +50,11 @@ __attribute__((constructor)) static void swapClockLoaded(void)
     const char *warmup = getenv("SWAP_CLOCK_WARMUP");
     if (warmup) g_warmup = atol(warmup);
     if (g_warmup < 1) g_warmup = 1;
+    const char *seconds = getenv("SWAP_CLOCK_WARMUP_SECONDS");
+    if (seconds) {
+        g_warmupSeconds = atof(seconds);
+        g_warmup = LONG_MAX;  /* until the warm-up's time is over */
+    }
 }
 
 void glXSwapBuffers(void *display, unsigned long drawable)
@@ -55,7 +66,11 @@ void glXSwapBuffers(void *display, unsigned long drawable)
     const double now = secondsNow();
     const double cpu = secondsOf(CLOCK_PROCESS_CPUTIME_ID);
     ++g_swaps;
-    if (g_swaps == g_warmup) {
+    const int warmupEnds = g_warmupSeconds >= 0.0 ? !g_warmedUp && now - g_firstSwap >= g_warmupSeconds
+                                                  : g_swaps == g_warmup;
+    if (warmupEnds) {
+        g_warmedUp = 1;
+        g_warmup = g_swaps;
         g_warmupEnd = now;
         g_warmupEndCpu = cpu;
     }

@@ -45,6 +45,9 @@ public:
 struct EffectCandidate {
     std::string name;
     std::string path;
+    // What a kind's list file gives on the candidate's line beyond its name
+    // (frei0r: "phase=PARAM"); empty otherwise.
+    std::string options{};
 };
 
 // What the host lends effect kinds that need more than ChanData: the texture

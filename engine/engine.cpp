@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "event_router.h"
 #include "files_in_path.h"
@@ -15,6 +16,7 @@
 #include "native_effect_kind.h"
 #include "path_join.h"
 #include "png_snapshot.h"
+#include "swap_control.h"
 #include "resource_config.h"
 #include "texture_slot.h"
 
@@ -96,6 +98,7 @@ void Engine::initialise()
                                              screenWidth_, screenHeight_);
     system_.recordOn = !options_.record.empty();
     system_.streamOn = !options_.stream.empty();
+    if (!rendering()) startFramePacing();
 }
 
 // --v4l2 DEVICE: the camera takes the size of the largest region (the one the
@@ -138,6 +141,29 @@ void Engine::sendToCamera(const RenderRegion &region)
                      options_.v4l2Device.c_str(), dropped, failed);
 }
 
+// Vertical sync where the driver offers it (tear-free on a projector), off
+// with --no-vsync; then the frame cap the options and the driver's answer
+// give (engine/frame_pacer.h).
+void Engine::startFramePacing()
+{
+    const SwapControl swap = setSwapInterval(options_.vsync ? 1 : 0);
+    const int cap = frameCapFor(options_.maxFps, options_.vsync, swap.vsyncOn);
+    pacer_ = FramePacer(cap, options_.vsync && swap.vsyncOn);
+    std::printf("Vertical sync %s (%s), frame cap %s%s\n", swap.vsyncOn ? "on" : "off",
+                swap.extension ? swap.extension : "no swap control", cap > 0 ? std::to_string(cap).c_str() : "none",
+                cap > 0 ? " fps" : "");
+}
+
+// After the swap: sleep to the next frame's deadline when a cap applies.
+void Engine::paceFrame()
+{
+    const int64_t deadline = pacer_.deadlineAfterSwap(monotonicNanoseconds());
+    if (pacer_.takeFellBack())
+        std::printf("Vertical sync on, but the swaps do not wait for the display: frame cap %d fps\n",
+                    pacer_.capFps());
+    if (deadline >= 0) sleepUntil(deadline);
+}
+
 // Binds the MIDI library and opens its input and output; the results of the
 // open calls are only printed. Without the library the frame carries only the
 // panels' events.
@@ -168,6 +194,8 @@ void Engine::registerControlSources()
     addControlSource(oscSource_.get());
     linkSource_ = LinkSource::fromEnvironment(tempo);
     addControlSource(linkSource_.get());
+    tempoAnnouncer_ = std::make_unique<TempoAnnouncer>(*clock_);
+    addControlSource(tempoAnnouncer_.get());
 }
 
 // Effect kinds are asked in the order added: kinds that claim "*.so" files of
@@ -360,6 +388,7 @@ void Engine::finishFrame()
         endProgram(0);
     }
     glutSwapBuffers();
+    paceFrame();
 }
 
 void Engine::keyboard(unsigned char key, int x, int y)

@@ -14,6 +14,7 @@
 #include "display_toggles.h"
 #include "effect_bank.h"
 #include "engine_clock.h"
+#include "frame_pacer.h"
 #include "event_list.h"
 #include "link_source.h"
 #include "live_outputs.h"
@@ -25,6 +26,7 @@
 #include "screen_layout.h"
 #include "surface_control_source.h"
 #include "system_state.h"
+#include "tempo_announcer.h"
 #include "text_panel.h"
 #include "texture_bank.h"
 #include "track.h"
@@ -95,6 +97,8 @@ private:
     void reportDroppedEvents();
     void runOutputs(const RenderRegion &region);
     void endProgram(int status);
+    void startFramePacing();
+    void paceFrame();
 
     int originX_ = 0, originY_ = 0;
     int screenWidth_, screenHeight_;
@@ -123,6 +127,7 @@ private:
     std::unique_ptr<OscSource> oscSource_;
     std::unique_ptr<LinkSource> linkSource_;
     std::unique_ptr<LiveOutputs> outputs_;  // the recording and the stream of the output region
+    std::unique_ptr<TempoAnnouncer> tempoAnnouncer_;
     ControlSourceList controlSources_;
     EventList frameEvents_;
     int framesDrawn_ = 0;
@@ -130,6 +135,7 @@ private:
     uint32_t lastDropReport_ = 0;
     std::unique_ptr<CameraOutput> camera_;  // --v4l2: null when not asked for or not there
     uint32_t lastCameraReport_ = 0;
+    FramePacer pacer_{0, false};  // set by startFramePacing
 };
 
 }  // namespace morux

@@ -93,6 +93,17 @@ RunOptions parseRunOptions(int argc, char **argv)
         } else if (isOutputOption(argv[i])) {
             if (!parseOutputOption(argv[i], hasValue ? argv[i + 1] : nullptr, options)) return options;
             ++i;
+        } else if (std::strcmp(argv[i], "--no-vsync") == 0) {
+            options.vsync = false;
+        } else if (std::strcmp(argv[i], "--max-fps") == 0) {
+            char *end = nullptr;
+            const long n = hasValue ? std::strtol(argv[i + 1], &end, 10) : -1;
+            if (!hasValue || *end != '\0' || end == argv[i + 1] || n < 0 || n > RunOptions::kHighestMaxFps) {
+                options.error = "--max-fps needs a whole number from 0 (no cap) to 1000";
+                return options;
+            }
+            options.maxFps = static_cast<int>(n);
+            ++i;
         }
     }
     return options;

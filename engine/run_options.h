@@ -23,6 +23,14 @@ struct RunOptions {
     double renderDuration = 0.0;  // --duration S; 0: until the script's last message
     std::string outputCodec = "h264";  // --codec NAME: h264, ffv1, utvideo, mjpeg ... (--render and --record)
     std::string v4l2Device;       // --v4l2 /dev/videoN: each output frame to a loopback camera
+    // Frame pacing (engine/frame_pacer.h): --no-vsync asks the driver for swap
+    // interval 0 (benchmarks); --max-fps N caps the frame rate (0: no cap).
+    // kDefaultMaxFps leaves the cap to the driver's answer: none under vsync,
+    // kNoVsyncMaxFps without it.
+    static constexpr int kDefaultMaxFps = -1;
+    static constexpr int kHighestMaxFps = 1000;
+    bool vsync = true;
+    int maxFps = kDefaultMaxFps;
 };
 
 RunOptions parseRunOptions(int argc, char **argv);

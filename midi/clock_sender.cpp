@@ -2,10 +2,12 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 
+#include "deadline_sleep.h"
 #include "moruControllers.h"
 #include "moruMidiEvents.h"
 
@@ -16,7 +18,8 @@ namespace {
 constexpr unsigned char kPulse = 0xF8;
 constexpr unsigned char kStart = 0xFA;
 constexpr double kPulsesPerBeat = 24.0;
-constexpr std::chrono::milliseconds kLongestCatchUp{250};
+constexpr int64_t kLongestCatchUp = 250000000;  // ns
+constexpr int64_t kLongestSlice = 50000000;     // ns
 
 double clampBpm(double bpm) { return std::clamp(bpm, 1.0, 999.0); }
 
@@ -56,11 +59,7 @@ void ClockSender::start(Send send, double bpm)
 void ClockSender::stop()
 {
     if (!thread_.joinable()) return;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
+    stopping_ = true;
     thread_.join();
 }
 
@@ -73,22 +72,25 @@ void ClockSender::run()
     sched_param priority{};
     priority.sched_priority = std::min(20, sched_get_priority_max(SCHED_FIFO));
     pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
+    // The kernel may otherwise end a sleep up to 50 us late to group wake-ups.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point next = Clock::now();
-    std::unique_lock<std::mutex> lock(mutex_);
+    int64_t next = monotonicNanoseconds();
     while (!stopping_) {
-        if (wake_.wait_until(lock, next, [this] { return stopping_; })) break;
+        // Absolute deadlines: the time spent sending never adds up. A long
+        // period (a slow tempo) is slept in slices so that stop answers soon.
+        for (int64_t now = monotonicNanoseconds(); now < next && !stopping_; now = monotonicNanoseconds())
+            sleepUntil(std::min(next, now + kLongestSlice));
+        if (stopping_) break;
         if (restart_.exchange(false)) send_(&kStart, 1);
         send_(&kPulse, 1);
-        const auto period = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(60.0 / (bpm_.load() * kPulsesPerBeat)));
+        const auto period = static_cast<int64_t>(std::llround(60e9 / (bpm_.load() * kPulsesPerBeat)));
         next += period;
         // A thread woken late (a busy machine) keeps the grid: the late
         // pulses go out at once and the tempo holds. Only after a real stall
         // (a suspended machine) does the grid start again from now, instead
         // of a burst of every missed pulse.
-        const Clock::time_point now = Clock::now();
+        const int64_t now = monotonicNanoseconds();
         if (next < now - kLongestCatchUp) next = now + period;
     }
 }

@@ -5,19 +5,19 @@
 //
 // The tempo is the one the routed frame sets: TempoMirror follows the tempo
 // controllers (22, 54, the precise pair 26/27) and the restart (25) in every
-// routed message, as the engine does. Taps (24) are timed inside the engine
-// and are not seen here.
+// routed message, as the engine does. Taps (24) are timed inside the engine;
+// the tempo they set comes as the precise pair in the next frame
+// (engine/tempo_announcer.h), and so does every other tempo source (MIDI
+// clock in, Link, OSC), which all set the tempo through the frame list.
 //
 // Threads: start, stop, setBpm and restart from the frame thread; send is
 // called on the sender's thread only.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 namespace morux {
@@ -52,9 +52,7 @@ private:
 
     Send send_;
     std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};
     std::atomic<double> bpm_{120.0};
     std::atomic<bool> restart_{false};
 };

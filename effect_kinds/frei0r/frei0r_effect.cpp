@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "frei0r_phase.h"
 #include "texture_slot.h"
 
 namespace morux::frei0r {
@@ -175,6 +176,11 @@ void Frei0rEffect::sim(ChanData *context)
 {
     Channel &channel = channels_[static_cast<size_t>(context->ChanId & 15)];
     channel.params->decode(context->msg, context->msglen);
+    if (!phaseParams_.empty()) {
+        const double phase = beatPhaseAt(context->time, context->bpm);
+        for (const int p : phaseParams_)
+            channel.params->setPhase(p, plugin_->params()[static_cast<size_t>(p)].type, phase);
+    }
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     const GLint previous = boundTexture();

@@ -2,7 +2,8 @@
 // channel, made at the first frame the channel plays it and made again when
 // the working size (the viewport, capped) changes.
 //
-// Each frame (sim): the channel's controllers 102..117 set the parameters;
+// Each frame (sim): the channel's controllers 102..117 set the parameters,
+// then the parameters mapped to the beat phase take it (frei0r_phase.h);
 // the track's picture reaches the plug-in (a filter) straight from the
 // texture slot's CPU pixels (stills and movies), or, for a slot without them
 // (the feedback texture), from an asynchronous read-back into a pixel buffer
@@ -51,6 +52,9 @@ public:
     const uint32_t *output(int chan) const;
     GLuint texture(int chan) const;
     const ChannelParams &params(int chan) const { return *channels_[static_cast<size_t>(chan & 15)].params; }
+    // Parameters that take the engine's beat phase each frame (frei0r_phase.h).
+    void setPhaseParams(const std::vector<int> &params) { phaseParams_ = params; }
+    const std::vector<int> &phaseParams() const { return phaseParams_; }
 
 private:
     friend std::unique_ptr<Frei0rEffect> makeEffect(std::unique_ptr<Plugin>, const EffectHostView &,
@@ -79,6 +83,7 @@ private:
     ParamLayout layout_;
     ParamDefaults defaults_;
     std::array<Channel, 16> channels_;
+    std::vector<int> phaseParams_;
     bool constructFailed_ = false;
 };
 

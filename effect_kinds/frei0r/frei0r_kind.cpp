@@ -4,6 +4,7 @@
 
 #include "frei0r_effect.h"
 #include "frei0r_list_file.h"
+#include "frei0r_phase.h"
 #include "path_join.h"
 
 namespace morux::frei0r {
@@ -28,14 +29,14 @@ bool Frei0rKind::claim(const std::string &folder, const std::string &file, std::
 {
     const std::string path = pathJoin(folder, file);
     if (isListFileName(file)) {
-        std::vector<std::string> names;
+        std::vector<ListEntry> entries;
         std::string why;
-        if (!readListFile(path, names, why)) {
+        if (!readListFile(path, entries, why)) {
             std::fprintf(stderr, "frei0r: list file %s %s\n", path.c_str(), why.c_str());
             return true;
         }
         // Each name is looked for at load, so that a missing one is said there, once.
-        for (const std::string &name : names) out.push_back(EffectCandidate{name, path});
+        for (const ListEntry &entry : entries) out.push_back(EffectCandidate{entry.name, path, entry.options});
         return true;
     }
     if (!endsWith(file, ".so") || !Plugin::looksLikeFrei0r(path)) return false;
@@ -83,6 +84,14 @@ std::unique_ptr<Effect> Frei0rKind::load(const EffectCandidate &candidate, const
     if (!effect) {
         say(console, "frei0r: " + path + " rejected: " + why);
         return nullptr;
+    }
+    if (!candidate.options.empty()) {
+        std::vector<int> phaseParams;
+        if (parsePhaseOptions(candidate.options, effect->plugin().params(), phaseParams, why))
+            effect->setPhaseParams(phaseParams);
+        else
+            say(console, "frei0r: " + candidate.path + ": " + candidate.name + " " + candidate.options + ": " + why +
+                             "; the plug-in plays without it");
     }
     const ParamLayout &layout = effect->layout();
     if (layout.paramsLeftOut > 0)

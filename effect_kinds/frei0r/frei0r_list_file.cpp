@@ -45,7 +45,7 @@ bool isListFileName(const std::string &file)
     return file.size() > suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-bool readListFile(const std::string &path, std::vector<std::string> &names, std::string &why)
+bool readListFile(const std::string &path, std::vector<ListEntry> &entries, std::string &why)
 {
     std::ifstream in(path);
     if (!in) {
@@ -54,10 +54,12 @@ bool readListFile(const std::string &path, std::vector<std::string> &names, std:
     }
     std::string line;
     while (std::getline(in, line)) {
-        std::string name = trimmed(line);
-        if (name.empty() || name[0] == '#') continue;
+        const std::string text = trimmed(line);
+        if (text.empty() || text[0] == '#') continue;
+        const size_t space = std::min(text.find_first_of(" \t"), text.size());
+        std::string name = text.substr(0, space);
         if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0) name.resize(name.size() - 3);
-        names.push_back(name);
+        entries.push_back(ListEntry{name, trimmed(text.substr(space))});
     }
     return true;
 }

@@ -5,7 +5,9 @@
 // plug-in name per line ("pixeliz0r", or "pixeliz0r.so"); blank lines and
 // lines starting with '#' are skipped, spaces around a name are ignored. A
 // name is a file name only (no '/'). Each name is looked for as name.so in
-// the folders of searchFolders(), the first found is used.
+// the folders of searchFolders(), the first found is used. What follows the
+// name on its line, after spaces, are the plug-in's options (frei0r_phase.h:
+// "pixeliz0r phase=block_width").
 #pragma once
 
 #include <string>
@@ -17,8 +19,14 @@ constexpr const char *kListSuffix = ".frei0r";
 
 bool isListFileName(const std::string &file);
 
-// The plug-in names of a list file, in order; false when it cannot be read.
-bool readListFile(const std::string &path, std::vector<std::string> &names, std::string &why);
+struct ListEntry {
+    std::string name;
+    std::string options;  // the rest of the line, trimmed ("" without options)
+    bool operator==(const ListEntry &other) const { return name == other.name && options == other.options; }
+};
+
+// The plug-ins of a list file, in order; false when it cannot be read.
+bool readListFile(const std::string &path, std::vector<ListEntry> &entries, std::string &why);
 
 // Where named plug-ins are looked for, in order: every folder of the
 // FREI0R_PATH variable (':'-separated), /usr/lib/frei0r-1,

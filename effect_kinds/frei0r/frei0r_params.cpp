@@ -138,6 +138,18 @@ void ChannelParams::setController(int k, unsigned char value)
     changed_[static_cast<size_t>(b.param)] = 1;
 }
 
+void ChannelParams::setPhase(int param, int type, double phase)
+{
+    if (param < 0 || static_cast<size_t>(param) >= values_.size()) return;
+    ParamValue &value = values_[static_cast<size_t>(param)];
+    value.number = type == F0R_PARAM_BOOL ? (phase < 0.5 ? 1.0 : 0.0) : phase;
+    changed_[static_cast<size_t>(param)] = 1;
+    for (int k = 0; k < layout_.controllerCount; ++k) {
+        const ControllerBinding &b = layout_.bindings[static_cast<size_t>(k)];
+        if (b.param == param) controllerValues_[static_cast<size_t>(k)] = controllerValueOf(value, b);
+    }
+}
+
 void ChannelParams::reset()
 {
     controllerValues_ = defaults_.controllerValues;

@@ -76,6 +76,10 @@ public:
     // set their parameters; a later message overrides an earlier one.
     void decode(const int32_t *msg, int msglen);
     void setController(int k, unsigned char value);
+    // A parameter following the beat phase (frei0r_phase.h): a double takes
+    // phase, a bool is on below one half; its controller, if it has one,
+    // shows the value.
+    void setPhase(int param, int type, double phase);
     // Back to the plug-in's defaults; every parameter is given again.
     void reset();
     // Gives the changed parameters to the instance (all of them after markAllChanged).

@@ -15,6 +15,7 @@
 #include "frei0r_kind.h"
 #include "frei0r_list_file.h"
 #include "frei0r_params.h"
+#include "frei0r_phase.h"
 #include "frei0r_picture.h"
 #include "frei0r_plugin.h"
 
@@ -219,12 +220,14 @@ TEST(Frei0rParams, DebianPluginDefaultsAndReset)
 TEST(Frei0rListFile, NamesCommentsBlanksAndSuffixes)
 {
     const std::string folder = tempFolder();
-    writeFile(folder + "/bank.frei0r", "# my bank\n\n  pixeliz0r  \nglow.so\r\n#sobel\nvertigo\n");
-    std::vector<std::string> names;
+    writeFile(folder + "/bank.frei0r",
+              "# my bank\n\n  pixeliz0r  \nglow.so\r\n#sobel\nvertigo\tphase=0 \nsobel.so  phase=a,b  x\n");
+    std::vector<ListEntry> entries;
     std::string why;
-    ASSERT_TRUE(readListFile(folder + "/bank.frei0r", names, why));
-    EXPECT_EQ(names, (std::vector<std::string>{"pixeliz0r", "glow", "vertigo"}));
-    EXPECT_FALSE(readListFile(folder + "/missing.frei0r", names, why));
+    ASSERT_TRUE(readListFile(folder + "/bank.frei0r", entries, why));
+    EXPECT_EQ(entries, (std::vector<ListEntry>{{"pixeliz0r", ""}, {"glow", ""}, {"vertigo", "phase=0"},
+                                               {"sobel", "phase=a,b  x"}}));
+    EXPECT_FALSE(readListFile(folder + "/missing.frei0r", entries, why));
     EXPECT_TRUE(isListFileName("a.frei0r"));
     EXPECT_FALSE(isListFileName(".frei0r"));
     EXPECT_FALSE(isListFileName("a.FREI0R"));
@@ -371,4 +374,88 @@ TEST(Frei0rKind, TooManyParametersPlaysTheFirstSixteenAndSaysSoOnce)
                                "keep their defaults");
     EXPECT_STREQ(loaded.effect->getParamName(14), "P12");
     EXPECT_STREQ(loaded.effect->getParamName(15), "*");
+}
+
+// phase= options against the real plug-ins' parameters: pixeliz0r (Block
+// width, Block height: doubles) and tint0r (two colours, then Tint amount).
+TEST(Frei0rPhase, OptionsNameParametersByNameOrIndex)
+{
+    std::string why;
+    std::unique_ptr<Plugin> pixeliz0r = Plugin::open(kSystem + "/pixeliz0r.so", why);
+    std::unique_ptr<Plugin> tint0r = Plugin::open(kSystem + "/tint0r.so", why);
+    ASSERT_TRUE(pixeliz0r && tint0r) << why;
+    struct Case {
+        const Plugin *plugin;
+        const char *options;
+        std::vector<int> params;  // when accepted
+        const char *why;          // when refused
+    };
+    const Case cases[] = {
+        {pixeliz0r.get(), "phase=block_width", {0}, ""},
+        {pixeliz0r.get(), "phase=Block_Height,0", {1, 0}, ""},
+        {pixeliz0r.get(), "phase=1,1  phase=1", {1}, ""},
+        {tint0r.get(), "phase=tint_amount", {2}, ""},
+        {tint0r.get(), "phase=2", {2}, ""},
+        {pixeliz0r.get(), "phase=2", {}, "no parameter '2'"},
+        {pixeliz0r.get(), "phase=block", {}, "no parameter 'block'"},
+        {pixeliz0r.get(), "phase=", {}, "phase= names no parameter"},
+        {pixeliz0r.get(), "speed=1", {}, "unknown option 'speed=1' (phase=PARAM is the one option)"},
+        {tint0r.get(), "phase=map_black_to", {},
+         "parameter 'Map black to' is not a number or a switch; only double and bool parameters follow the beat phase"},
+    };
+    for (const Case &c : cases) {
+        std::vector<int> params = {99};
+        why.clear();
+        const bool accepted = parsePhaseOptions(c.options, c.plugin->params(), params, why);
+        EXPECT_EQ(accepted, c.why[0] == '\0') << c.options;
+        EXPECT_EQ(why, c.why) << c.options;
+        if (accepted) {
+            EXPECT_EQ(params, c.params) << c.options;
+        }
+    }
+}
+
+TEST(Frei0rPhase, BeatPhaseOfTheEngineClock)
+{
+    struct Case {
+        double time, bpm, phase;
+    };
+    const Case cases[] = {
+        {0.0, 120.0, 0.0},   {0.25, 120.0, 0.5}, {10.45, 120.0, 0.9}, {1.0, 60.0, 0.0},
+        {0.75, 60.0, 0.75},  {3.0, 0.0, 0.0},    {3.0, -5.0, 0.0},     {-0.1, 120.0, 0.0},
+        {1e300 * 1e300, 120.0, 0.0},
+    };
+    for (const Case &c : cases) EXPECT_NEAR(beatPhaseAt(c.time, c.bpm), c.phase, 1e-9) << c.time << " " << c.bpm;
+}
+
+// A bool follows the phase as on in the first half of each beat, and a
+// parameter's controller shows the value it was given.
+TEST(Frei0rPhase, ChannelParamsTakeThePhase)
+{
+    const std::vector<ParamInfo> infos = {{"On", F0R_PARAM_BOOL}, {"Amount", F0R_PARAM_DOUBLE}};
+    const ParamLayout layout = layoutParams(infos);
+    ParamDefaults defaults;
+    defaults.values.resize(2);
+    ChannelParams params(layout, defaults);
+    params.setPhase(0, F0R_PARAM_BOOL, 0.3);
+    params.setPhase(1, F0R_PARAM_DOUBLE, 0.3);
+    EXPECT_EQ(params.value(0).number, 1.0);
+    EXPECT_DOUBLE_EQ(params.value(1).number, 0.3);
+    EXPECT_EQ(params.controllerValue(0), 127);
+    EXPECT_EQ(params.controllerValue(1), 38);
+    params.setPhase(0, F0R_PARAM_BOOL, 0.6);
+    EXPECT_EQ(params.value(0).number, 0.0);
+    EXPECT_EQ(params.controllerValue(0), 0);
+}
+
+// A list file's options that do not parse: the message names the list file
+// and the plug-in, and the plug-in plays without the mapping.
+TEST(Frei0rPhase, ABadOptionIsSaidAndThePluginStillPlays)
+{
+    Loaded loaded = loadCandidate({"pixeliz0r", "/banks/my.frei0r", "phase=nothing"});
+    ASSERT_TRUE(loaded.effect);
+    EXPECT_TRUE(static_cast<Frei0rEffect &>(*loaded.effect).phaseParams().empty());
+    ASSERT_EQ(loaded.lines.size(), 1u);
+    EXPECT_EQ(loaded.lines[0],
+              "frei0r: /banks/my.frei0r: pixeliz0r phase=nothing: no parameter 'nothing'; the plug-in plays without it");
 }

@@ -1,13 +1,19 @@
 // frei0r effects drawn in GL and read back: named Debian filters each show
 // their property on a known picture, the mix level is the alpha, generators
 // need no picture, the feedback texture reaches a filter through the read-back,
-// and a new viewport size makes a new instance that keeps the parameters.
+// a new viewport size makes a new instance that keeps the parameters, and a
+// parameter mapped to the beat phase follows it.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <vector>
@@ -276,4 +282,50 @@ TEST_F(Frei0rGl, ANewViewportSizeMakesANewInstanceThatKeepsTheParameters)
     EXPECT_TRUE(near(static_cast<int>(centre & 0xFF), bright.at(80, 30).r, 6))
         << (centre & 0xFF) << " vs " << int(bright.at(80, 30).r);
     EXPECT_EQ(frei0r.workingSize(3), (WorkingSize{0, 0}));  // other channels untouched
+}
+
+// A list file's "phase=block_width": pixeliz0r's block width follows the
+// engine's beat phase each frame, over what controller 102 says, and the
+// panel's value shows it. At 120 BPM (a beat of 0.5 s), 10.025 s is 0.05 of a
+// beat and 10.45 s is 0.9: small blocks, then large ones, on the ramp.
+TEST_F(Frei0rGl, AParameterMappedToTheBeatPhaseFollowsIt)
+{
+    char folder[] = "/tmp/morux-frei0r-phase-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string list = std::string(folder) + "/bank.frei0r";
+    std::ofstream(list) << "pixeliz0r phase=block_width\n";
+    Frei0rKind kind(morux::EffectHostView{slots_, 2});
+    std::vector<morux::EffectCandidate> found;
+    ASSERT_TRUE(kind.claim(folder, "bank.frei0r", found));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].options, "phase=block_width");
+    std::unique_ptr<morux::Effect> effect = kind.load(found[0], nullptr);
+    std::remove(list.c_str());
+    rmdir(folder);
+    ASSERT_TRUE(effect);
+    auto &frei0r = static_cast<Frei0rEffect &>(*effect);
+    EXPECT_EQ(frei0r.phaseParams(), std::vector<int>{0});
+
+    struct Case {
+        float time;
+        double phase;
+    };
+    const Case cases[] = {{10.025f, 0.05}, {10.45f, 0.9}};
+    std::vector<int> distinct;
+    for (const Case &c : cases) {
+        context_.time = c.time;
+        context_.bpm = 120.0f;
+        messages_[0] = 0xB0 | context_.ChanId | 102 << 8 | 64 << 16;  // overridden by the phase
+        context_.msglen = 1;
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        slots_[1].bind();
+        effect->sim(&context_);
+        effect->draw(&context_);
+        EXPECT_NEAR(frei0r.params(2).value(0).number, c.phase, 1e-4) << c.time;
+        EXPECT_EQ(effect->getParamVal(2, 0), static_cast<int>(std::lround(c.phase * 127))) << c.time;
+        distinct.push_back(distinctInRow(readViewport(), kH / 4));
+    }
+    // Blocks of about 4 pixels, then of about 70, across the 160-pixel ramp.
+    EXPECT_GT(distinct[0], 4 * distinct[1]) << distinct[0] << " vs " << distinct[1];
 }

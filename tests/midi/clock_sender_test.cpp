@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -83,6 +84,28 @@ TEST(ClockSender, SendsStartThenPulsesAtTheTempoAndStartAgainOnRestart)
     EXPECT_LE(pulses, static_cast<int>(ran * 120) + 2) << ran << " s";
     const double span = std::chrono::duration<double>(sent.back().second - sent.front().second).count();
     EXPECT_NEAR(span / (pulses - 1), 1.0 / 120.0, 0.002);
+}
+
+// At 1 BPM a pulse is 2.5 s away: the sender sleeps in slices and stops soon,
+// and a tempo set while it sleeps takes effect from the next pulse.
+TEST(ClockSender, StopsSoonAtTheSlowestTempoAndFollowsATempoChange)
+{
+    using Clock = std::chrono::steady_clock;
+    std::atomic<int> pulses{0};
+    ClockSender sender;
+    sender.start([&](const unsigned char *bytes, size_t) { pulses += bytes[0] == 0xF8; }, 0.5);  // held at 1
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(pulses.load(), 1);  // the first goes out at once, the next in 2.5 s
+    const Clock::time_point stopping = Clock::now();
+    sender.stop();
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - stopping).count(), 1.0);
+
+    pulses = 0;
+    sender.start([&](const unsigned char *bytes, size_t) { pulses += bytes[0] == 0xF8; }, 1.0);
+    sender.setBpm(600.0);  // 240 pulses a second from the pulse after the first
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    sender.stop();
+    EXPECT_GT(pulses.load(), 100);  // about 2 + 0.5 s x 240 (loaded machines lose some)
 }
 
 }  // namespace

@@ -129,6 +129,14 @@ def play(result_file):
     say("clock_in_pulses", send_clock(out, 130.0, 4.0, 0.002, start_at=1.0))
     out.send_message([0xFC])
     time.sleep(3.0)
+    # Five taps 0.4 s apart (150 BPM) on the tap controller: morux's clock
+    # out follows the tapped tempo.
+    for _ in range(5):
+        out.send_message([0xBF, 24, 127])
+        time.sleep(0.4)
+    times, _ = pulse_times(inp, 3.0)
+    if len(times) > 10:
+        say("tapped_clock_out_bpm", "%.3f" % (60.0 / (fit(times)[0] * 24.0)))
     with open(result_file, "w") as f:
         f.write("\n".join(results) + "\n")
 

@@ -4,6 +4,7 @@
 # the frame through a controller map and land in the record; morux's clock
 # out is measured by the client at 120 BPM (+- 1 here; bench/ holds it to 0.2); a 130 BPM clock with jitter sets
 # the tempo within 2 s, Start restarts, Stop and silence hand the tempo back;
+# five taps set 150 BPM, which the engine announces and the clock out follows;
 # the JACK server goes away and the show plays on. Skips, saying why, when
 # jackd or python3-rtmidi is missing or jackd cannot start.
 #   midi_jack_e2e.sh WITH_XVFB STAGE_DIR
@@ -60,7 +61,7 @@ bpm=$(result clock_out_bpm)
 if [ -z "$bpm" ]; then
   fail "client heard $(result clock_out_pulses) clock pulses from morux"
 else
-  # 120 +- 0.2 BPM and a spacing error under 1 ms are bench/ row 7's targets;
+  # 120 +- 0.2 BPM and a spacing error under 1 ms are bench/ row 10's targets;
   # on a loaded machine JACK's dummy cycles and the client run late, so here
   # the tempo is held to 1 BPM and the spacing is only printed.
   awk -v b="$bpm" 'BEGIN { exit !(b > 119.0 && b < 121.0) }' || fail "clock out at $bpm BPM, not 120 +- 1"
@@ -69,7 +70,8 @@ fi
 
 # Clock in: the tempo leads from the clock, reaches 130 +- 0.5 soon after the
 # lead (the time is printed), the Start restarts, silence hands back.
-awk '!/^#/ && $2 == "bf" && ($3 == 25 || $3 == 26 || $3 == 27 || $3 == 30) { print $1, $3, $4 }' "$record" >"$work/tempo.txt"
+awk '!/^#/ && $2 == "bf" && $3 == 24 { exit }  # the taps come after the clock
+  !/^#/ && $2 == "bf" && ($3 == 25 || $3 == 26 || $3 == 27 || $3 == 30) { print $1, $3, $4 }' "$record" >"$work/tempo.txt"
 awk '
   $2 == 30 && $3 == 1 && !lead { lead = $1 }
   $2 == 26 { msb = $3 }
@@ -88,6 +90,25 @@ awk '
     if (!back) { print "the internal tempo never led again"; exit 1 }
     printf "clock in: led at %.3f s, 130 +- 0.5 %.3f s later, last %.4f BPM, internal again at %.3f s\n", lead, locked - lead, last, back
   }' "$work/tempo.txt" || fail "clock in: $(awk '$2 == 27 || $2 == 30 || $2 == 25' "$work/tempo.txt" | tr '\n' ',')"
+# Taps: five at 0.4 s (150 BPM); the engine announces the tapped tempo as the
+# precise pair right after the fifth, and the clock out follows it. The taps
+# are timed at the frames that route them, after JACK's 21 ms cycles and a
+# Python client's sleeps on a loaded machine: the tapped tempo is held to
+# 150 +- 15, the clock out to 1 BPM of what the engine announced.
+announced=$(awk '!/^#/ && $2 == "bf" && $3 == 24 { taps++ }
+  taps == 5 && $2 == "bf" && $3 == 26 { msb = $4 }
+  taps == 5 && $2 == "bf" && $3 == 27 { printf "%.4f", (msb * 128 + $4) / 16; exit }' "$record")
+tapped=$(result tapped_clock_out_bpm)
+if [ -z "$announced" ]; then
+  fail "no precise tempo pair after the fifth tap in the record"
+elif [ -z "$tapped" ]; then
+  fail "client heard no clock after the taps"
+else
+  echo "taps: announced $announced BPM, clock out measured at $tapped BPM"
+  awk -v a="$announced" -v t="$tapped" 'BEGIN { exit !(a > 135 && a < 165 && t - a < 1 && a - t < 1) }' ||
+    fail "taps: announced $announced BPM (150 +- 15 wanted), clock out at $tapped (within 1 BPM of it wanted)"
+fi
+
 # Clock bytes are taken by the library, not routed.
 grep -Eq ' f[8abc] ' "$record" && fail "clock bytes in the record"
 
