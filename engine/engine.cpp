@@ -110,6 +110,9 @@ void Engine::registerControlSources()
     addControlSource(oscSource_.get());
     linkSource_ = LinkSource::fromEnvironment(tempo);
     addControlSource(linkSource_.get());
+    // Last, so that it sees every other source's messages of the frame.
+    transitionSource_ = std::make_unique<TransitionSource>(trackTable_.data(), kTrackCount, *clock_);
+    addControlSource(transitionSource_.get());
 }
 
 // Effect kinds are asked in the order added: kinds that claim "*.so" files of
@@ -143,6 +146,7 @@ void Engine::createTracks()
     for (int i = 0; i < kTrackCount; ++i) {
         auto track = std::make_unique<Track>(i);
         track->setTables(textures_->slots(), effects_->slots());
+        track->setBlendLayer(&blendLayer_);
         track->setSelected(i == 0);
         track->setTexture(0);
         trackTable_[static_cast<size_t>(i)] = track.get();

@@ -26,6 +26,7 @@
 #include "text_panel.h"
 #include "texture_bank.h"
 #include "track.h"
+#include "transition_source.h"
 
 namespace morux {
 
@@ -108,6 +109,9 @@ private:
     PostedControlSource keyboardSource_{"keyboard"};
     std::unique_ptr<OscSource> oscSource_;
     std::unique_ptr<LinkSource> linkSource_;
+    // Beat-locked transitions and blend modes (mixing).
+    std::unique_ptr<TransitionSource> transitionSource_;
+    BlendLayer blendLayer_;
     ControlSourceList controlSources_;
     EventList frameEvents_;
     int framesDrawn_ = 0;

@@ -110,9 +110,24 @@ void Track::run()
     context_.mixVolume = mixLevel(volume_, side_, crossfade_);
     if (context_.mixVolume > 0.0f) {
         effect().sim(&context_);
-        effect().draw(&context_);
+        drawInBlendMode();
         simPending_ = false;
     }
+}
+
+void Track::drawInBlendMode()
+{
+    applyHostBlendState();
+    if (blendMode_ == BlendMode::AlphaOver || blendLayer_ == nullptr) {
+        effect().draw(&context_);
+    } else {
+        // The effect may have bound another picture during a first draw.
+        blendLayer_->compose(blendMode_, [this] {
+            texture().bind();
+            effect().draw(&context_);
+        });
+    }
+    applyHostBlendState();
 }
 
 void Track::resetEffect() { effect().reset(&context_); }

@@ -170,6 +170,7 @@ void TrackViewPanel::draw()
             tracks_[i]->drawPreview(view->x, view->y, view->width, view->height);
         sideSliders_[i].draw();
         volumeSliders_[i].draw();
+        if (tracks_[i]->fadeTarget() != Track::kNoFade) volumeSliders_[i].drawMarker(tracks_[i]->fadeTarget());
     }
     // Buttons that are on come last, so a dragged button passes over everything else.
     for (int i = 0; i < kSlotButtons; ++i)
