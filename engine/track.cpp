@@ -16,8 +16,7 @@ void restorePreviewState()
 {
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    applyHostBlendState();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
@@ -174,6 +173,7 @@ void Track::drawBusPreview(int x, int y, int w, int h, Bus bus)
     texture().bind();
     if (context_.mixVolume > 0.0f) {
         if (simPending_) effect().sim(&context_);
+        applyHostBlendState();
         effect().draw(&context_);
     }
     context_.mixVolume = mainPassLevel;

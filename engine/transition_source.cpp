@@ -46,8 +46,26 @@ void TransitionSource::pushUnlessThere(EventList &frame, int track, int controll
     if (after != value) frame.push(moruPackMidi(kControlChange | track, controller, value));
 }
 
+// A stop in this frame acts before the steps, so that a hand taking the
+// slider (the surface sends the stop, then the level) is not overwritten by
+// one more step of the fade in the same frame.
+void TransitionSource::stopWhereAsked(const EventList &frame)
+{
+    for (int i = 0; i < frame.count(); ++i) {
+        const int32_t message = frame.at(i);
+        if (!isControlChange(message) || moruMidiData1(message) != MORU_CC_STOP_TRANSITIONS) continue;
+        const int track = std::min(moruMidiStatus(message) & 0x0F, trackCount_ - 1);
+        TrackTransitions &at = perTrack_[static_cast<size_t>(track)];
+        at.volume.stop();
+        at.crossfade.stop();
+        at.texture = at.effect = kNothingHeld;
+        tracks_[track]->setFadeTarget(Track::kNoFade);
+    }
+}
+
 void TransitionSource::collect(EventList &frame)
 {
+    stopWhereAsked(frame);
     const double now = beatNow();
     const bool onNewBeat = started_ && crossesBeat(lastBeat_, now);
     started_ = true;

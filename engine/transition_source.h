@@ -1,6 +1,7 @@
 // Beat-locked transitions as a control source: volume fades (controller 90,
-// per track), crossfades of all tracks (91) and slot changes held until the
-// next beat (92 texture, 93 effect). It reads the requests from the routed
+// per track), crossfades of all tracks (91), slot changes held until the
+// next beat (92 texture, 93 effect), and the stop of a track's transitions
+// (94). It reads the requests from the routed
 // frame and plays them as ordinary messages into later frames: controller 7
 // or 8 on the track's channel at each step of a fade, 53 or 52 in the frame
 // that crosses the beat. So the monitor, the MIDI output, OSC feedback and
@@ -55,6 +56,7 @@ private:
     };
 
     double beatNow() const;
+    void stopWhereAsked(const EventList &frame);
     void request(int track, int controller, int value, double now);
     // Pushes controller = value on the track's channel unless the frame or
     // the track already gives it that value.

@@ -275,6 +275,10 @@ void TrackViewPanel::followSliders(bool motion, int button, int state, int x, in
                 continue;
             }
             if (motion ? slider.motion(x, y) : slider.mouse(button, state, x, y)) {
+                // Taking the volume of a fading track ends its fade first, so the hand wins.
+                if (!motion && state == kPressed && group.controller == MORU_CC_VOLUME &&
+                    tracks_[i]->fadeTarget() != Track::kNoFade)
+                    sendControlChange(i, MORU_CC_STOP_TRANSITIONS, 127);
                 sendControlChange(i, group.controller, slider.value());
                 taken = !motion && state == kPressed;
             }

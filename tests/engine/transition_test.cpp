@@ -206,6 +206,23 @@ TEST(Transitions, ACutOnTheBeatLandsInTheFrameThatCrossesIt)
     EXPECT_EQ(path.track(2).effectIndex(), 12);
 }
 
+// A hand taking the slider mid-fade: the surface sends the stop, then the
+// level; the level holds, no step follows, and the marker goes.
+TEST(Transitions, AStopEndsTheTrackTransitionsBeforeTheirNextStep)
+{
+    ControlPath path;
+    path.frameAt(0.0, {moruPackMidi(0xB3, MORU_CC_FADE_VOLUME, 66), moruPackMidi(0xB3, MORU_CC_TEXTURE_ON_BEAT, 5)});
+    path.frameAt(0.25);
+    ASSERT_GT(path.track(3).volume(), 0);
+    const std::vector<int32_t> hand = {moruPackMidi(0xB3, MORU_CC_STOP_TRANSITIONS, 127),
+                                       moruPackMidi(0xB3, MORU_CC_VOLUME, 30)};
+    EXPECT_EQ(path.frameAt(0.3, hand), hand);
+    EXPECT_EQ(path.track(3).fadeTarget(), Track::kNoFade);
+    for (double t = 0.3 + kFrame; t < 2.5; t += kFrame) EXPECT_TRUE(path.frameAt(t).empty()) << t;
+    EXPECT_EQ(path.track(3).volume(), 30);
+    EXPECT_EQ(path.track(3).textureIndex(), 0);
+}
+
 // A show recorded frame by frame, then replayed at the same frame times from
 // the record: the replay acts on the requests, the record brings the steps,
 // and the transition source adds nothing, so the replay's routed frames are
