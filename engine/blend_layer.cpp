@@ -23,8 +23,11 @@ void main()
 }
 )";
 
-// p: the drawing premultiplied (a c); t: what still shows through (1 - a),
-// from the drawing on white minus p; d: the frame. Modes as BlendMode.
+// p: the drawing premultiplied (a c); w: the drawing on white (a c + 1 - a);
+// d: the frame. Add, screen and multiply are finished by the blending the
+// host sets (so they need no copy of the frame): add d + p, screen
+// p (1 - d) + d, multiply w d. Difference needs the frame in the shader:
+// d (1 - a) + |a c - a d| with 1 - a = w - p.
 const char *const kFragmentShader = R"(#version 120
 uniform sampler2D premultiplied;
 uniform sampler2D onWhite;
@@ -34,16 +37,32 @@ varying vec2 place;
 void main()
 {
     vec3 p = texture2D(premultiplied, place).rgb;
-    vec3 d = texture2D(backdrop, place).rgb;
-    vec3 t = clamp(texture2D(onWhite, place).rgb - p, 0.0, 1.0);
-    vec3 r;
-    if (mode == 1) r = d + p;
-    else if (mode == 2) r = d + p * (1.0 - d);
-    else if (mode == 3) r = d * t + p * d;
-    else r = d * t + abs(p - (1.0 - t) * d);
-    gl_FragColor = vec4(clamp(r, 0.0, 1.0), 1.0);
+    vec3 w = texture2D(onWhite, place).rgb;
+    if (mode == 3) {
+        gl_FragColor = vec4(w, 1.0);
+    } else if (mode == 4) {
+        vec3 d = texture2D(backdrop, place).rgb;
+        vec3 t = clamp(w - p, 0.0, 1.0);
+        gl_FragColor = vec4(clamp(d * t + abs(p - (1.0 - t) * d), 0.0, 1.0), 1.0);
+    } else {
+        gl_FragColor = vec4(p, 1.0);
+    }
 }
 )";
+
+// The blending that finishes each mode from the shader's colour s over d.
+void setCompositionBlending(BlendMode mode)
+{
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    switch (mode) {
+    case BlendMode::Add: glBlendFunc(GL_ONE, GL_ONE); break;
+    case BlendMode::Screen: glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ONE); break;
+    case BlendMode::Multiply: glBlendFunc(GL_ZERO, GL_SRC_COLOR); break;
+    case BlendMode::Difference:
+    case BlendMode::AlphaOver: glDisable(GL_BLEND); break;
+    }
+}
 
 GLuint compile(GLenum kind, const char *source)
 {
@@ -209,18 +228,19 @@ void BlendLayer::finish(BlendMode mode)
         glActiveTexture(units[i]);
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound[i]);
     }
-    glActiveTexture(kBackdropUnit);
-    glBindTexture(GL_TEXTURE_2D, backdrop_);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, viewport_[0], viewport_[1], width_, height_);
+    if (mode == BlendMode::Difference) {
+        glActiveTexture(kBackdropUnit);
+        glBindTexture(GL_TEXTURE_2D, backdrop_);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, viewport_[0], viewport_[1], width_, height_);
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer_));
     glActiveTexture(kLayerUnit);
     glBindTexture(GL_TEXTURE_2D, layers_[kPremultiplied]);
     glActiveTexture(kOnWhiteUnit);
-    // Without a drawing on white, the premultiplied layer stands in: t = 0,
-    // which add and screen do not read.
+    // Without a drawing on white (add, screen), the shader does not read it.
     glBindTexture(GL_TEXTURE_2D, layers_[blendModeNeedsCoverage(mode) ? kOnWhite : kPremultiplied]);
 
-    glDisable(GL_BLEND);
+    setCompositionBlending(mode);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);

@@ -17,9 +17,11 @@
 // effect's drawing premultiplied (a c, however many primitives it lays over
 // each other). Multiply and difference also need the share T of the frame
 // that still shows through (1 - a); the effect is drawn a second time on
-// white, which gives P + T, exactly for any blending whose result is linear
-// in the destination (alpha over, additive, ...). The frame under the
-// viewport is copied into a texture and a small shader writes d' over it.
+// white, which gives W = P + T, exactly for any blending whose result is
+// linear in the destination (alpha over, additive, ...). A quad over the
+// viewport then composes: add, screen and multiply by blending (d + P,
+// P (1 - d) + d, W d); difference by a small shader that reads a copy of the
+// frame under the viewport and writes d' over it.
 //
 // Threads: main thread only, with the GL context current. GL objects are
 // made on the first use and again when the viewport's size changes (never
