@@ -2,7 +2,9 @@
 // "seconds status data1 data2") that plays the bundled set like a VJ would:
 // layers faded in and out on every effect, pictures and movies, parameter
 // sweeps, bus A/B crossfades, tempo changes, the feedback picture, the
-// frei0r bank's filters and generators and the shader bank.
+// frei0r bank's filters and generators and the shader bank; layers laid on
+// in the add, screen and multiply blend modes, beat-locked fades and
+// crossfades, and a picture cut on the beat.
 // Effects are named; their slots come from the staged effect bank, read as
 // the engine's scan fills it, so adding an effect moves no number here.
 //   make_demo_show OUT.txt STAGE
@@ -26,6 +28,13 @@ enum Texture {
 };
 
 constexpr int kControlChange = 0xB0;
+// Values of the beat-locked fade controllers: below 64 to 0, from 64 to
+// 127; value % 64 = 3 is 8 beats.
+constexpr int kFadeInEightBeats = 64 + 3;
+constexpr int kFadeOutEightBeats = 3;
+constexpr int kToBusAEightBeats = 3;
+// Values of the blend mode controller, one inside each of its ranges.
+constexpr int kAlphaOver = 0, kAdd = 32, kScreen = 64, kMultiply = 96;
 
 struct Message {
     double seconds;
@@ -38,6 +47,7 @@ struct Layer {
     int texture, side;
     double in, out;  // fully up from in + 2 s, down to 0 at out
     int peak;
+    bool onTheBeat = false;  // fades of 8 beats (controller 90) instead of the 2 s ramps
 };
 
 struct Sweep {
@@ -73,6 +83,13 @@ public:
         send(l.in, l.track, MORU_CC_EFFECT, slot->second);
         send(l.in, l.track, MORU_CC_TEXTURE, l.texture);
         send(l.in, l.track, MORU_CC_SIDE, l.side);
+        if (l.onTheBeat) {
+            // In over 8 beats; out over 8 beats starting early enough to
+            // land before the track's next layer at any of the show's tempos.
+            send(l.in, l.track, MORU_CC_FADE_VOLUME, kFadeInEightBeats);
+            send(l.out - 4.0, l.track, MORU_CC_FADE_VOLUME, kFadeOutEightBeats);
+            return;
+        }
         ramp(l.track, MORU_CC_VOLUME, l.in, l.in + 2.0, 0, l.peak);
         ramp(l.track, MORU_CC_VOLUME, l.out - 2.0, l.out, l.peak, 0);
     }
@@ -121,7 +138,7 @@ int main(int argc, char **argv)
         {1, "swirl", Movie1, 127, 8.0, 30.0, 127},
         {2, "vapor", 17, 0, 16.0, 40.0, 110},
         {3, "flicker", Movie3, 0, 18.0, 34.0, 100},
-        {4, "ripple", 3, 0, 24.0, 48.0, 127},
+        {4, "ripple", 3, 0, 24.0, 48.0, 127, true},
         {5, "donut1", Movie2, 127, 32.0, 56.0, 120},
         {6, "meshview", 20, 127, 40.0, 64.0, 127},
         {7, "drift", 25, 0, 48.0, 72.0, 127},
@@ -206,8 +223,17 @@ int main(int argc, char **argv)
     show.crossfade(12.0, 16.0, 0, 127);
     show.crossfade(44.0, 50.0, 127, 30);
     show.crossfade(62.0, 66.0, 30, 110);
-    show.crossfade(90.0, 96.0, 110, 0);
+    // To bus A on the beat: 8 beats from 90 s.
+    show.send(90.0, MORU_SYSTEM_CHANNEL, MORU_CC_FADE_CROSSFADE, kToBusAEightBeats);
     show.crossfade(106.0, 110.0, 0, 64);
+    // Blend modes: the tunnel added on, the next tube screened, the room
+    // multiplied over what lies under it (and back to alpha over after).
+    show.send(74.0, 12, MORU_CC_BLEND_MODE, kAdd);
+    show.send(96.0, 13, MORU_CC_BLEND_MODE, kScreen);
+    show.send(58.0, 9, MORU_CC_BLEND_MODE, kMultiply);
+    show.send(85.0, 9, MORU_CC_BLEND_MODE, kAlphaOver);
+    // The swirl's picture changes to a movie on the next beat after 100 s.
+    show.send(100.0, 1, MORU_CC_TEXTURE_ON_BEAT, Movie1);
     show.send(20.0, 0, MORU_CC_SET_BPM, 32);  // 128 BPM
     show.send(60.0, 0, MORU_CC_SET_BPM, 35);  // 140 BPM
     for (int i = 0; i < 10; ++i) show.send(80.0 + i * 0.5, 0, MORU_CC_NUDGE_BPM, 126);  // +10 BPM

@@ -196,6 +196,9 @@ void Engine::registerControlSources()
     addControlSource(linkSource_.get());
     tempoAnnouncer_ = std::make_unique<TempoAnnouncer>(*clock_);
     addControlSource(tempoAnnouncer_.get());
+    // Last, so that it sees every other source's messages of the frame.
+    transitionSource_ = std::make_unique<TransitionSource>(trackTable_.data(), kTrackCount, *clock_);
+    addControlSource(transitionSource_.get());
 }
 
 // Effect kinds are asked in the order added: kinds that claim "*.so" files of
@@ -229,6 +232,7 @@ void Engine::createTracks()
     for (int i = 0; i < kTrackCount; ++i) {
         auto track = std::make_unique<Track>(i);
         track->setTables(textures_->slots(), effects_->slots());
+        track->setBlendLayer(&blendLayer_);
         track->setSelected(i == 0);
         track->setTexture(0);
         trackTable_[static_cast<size_t>(i)] = track.get();

@@ -30,6 +30,7 @@
 #include "text_panel.h"
 #include "texture_bank.h"
 #include "track.h"
+#include "transition_source.h"
 
 namespace morux {
 
@@ -128,6 +129,9 @@ private:
     std::unique_ptr<LinkSource> linkSource_;
     std::unique_ptr<LiveOutputs> outputs_;  // the recording and the stream of the output region
     std::unique_ptr<TempoAnnouncer> tempoAnnouncer_;
+    // Beat-locked transitions and blend modes (mixing).
+    std::unique_ptr<TransitionSource> transitionSource_;
+    BlendLayer blendLayer_;
     ControlSourceList controlSources_;
     EventList frameEvents_;
     int framesDrawn_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "blend_mode.h"
 #include "moruControllers.h"
 #include "moruMidiEvents.h"
 
@@ -30,6 +31,7 @@ bool applyTrackController(int controller, int value, Track &track)
     case MORU_CC_SIDE: track.setSide(value); return true;
     case MORU_CC_EFFECT: track.setEffect(std::min(value, kLastSlot)); return true;
     case MORU_CC_TEXTURE: track.setTexture(std::min(value, kLastSlot)); return true;
+    case MORU_CC_BLEND_MODE: track.setBlendMode(blendModeFromValue(value)); return true;
     default: return false;
     }
 }

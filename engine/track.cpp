@@ -16,8 +16,7 @@ void restorePreviewState()
 {
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    applyHostBlendState();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
@@ -110,9 +109,24 @@ void Track::run()
     context_.mixVolume = mixLevel(volume_, side_, crossfade_);
     if (context_.mixVolume > 0.0f) {
         effect().sim(&context_);
-        effect().draw(&context_);
+        drawInBlendMode();
         simPending_ = false;
     }
+}
+
+void Track::drawInBlendMode()
+{
+    applyHostBlendState();
+    if (blendMode_ == BlendMode::AlphaOver || blendLayer_ == nullptr) {
+        effect().draw(&context_);
+    } else {
+        // The effect may have bound another picture during a first draw.
+        blendLayer_->compose(blendMode_, [this] {
+            texture().bind();
+            effect().draw(&context_);
+        });
+    }
+    applyHostBlendState();
 }
 
 void Track::resetEffect() { effect().reset(&context_); }
@@ -159,6 +173,7 @@ void Track::drawBusPreview(int x, int y, int w, int h, Bus bus)
     texture().bind();
     if (context_.mixVolume > 0.0f) {
         if (simPending_) effect().sim(&context_);
+        applyHostBlendState();
         effect().draw(&context_);
     }
     context_.mixVolume = mainPassLevel;

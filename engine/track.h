@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "blend_layer.h"
+#include "blend_mode.h"
 #include "effect_slot.h"
 #include "moruChanData.h"
 #include "text_panel.h"
@@ -32,6 +34,9 @@ public:
     Track &operator=(const Track &) = delete;
 
     void setTables(TextureSlot *textureSlots, moruEffect *effectSlots);
+    // The layer that draws modes other than alpha over (shared by the
+    // tracks, not owned); without one every mode draws as alpha over.
+    void setBlendLayer(BlendLayer *layer) { blendLayer_ = layer; }
     void setColours(const float selected[3], const float normal[3]);
 
     int index() const { return index_; }
@@ -46,6 +51,13 @@ public:
     void setTexture(int slot);
     int effectIndex() const { return effectIndex_; }
     void setEffect(int slot);
+    BlendMode blendMode() const { return blendMode_; }
+    void setBlendMode(BlendMode mode) { blendMode_ = mode; }
+    // The volume a beat-locked fade is heading for (0..127), or kNoFade; the
+    // control surface marks it on the track's volume slider.
+    static constexpr int kNoFade = -1;
+    int fadeTarget() const { return fadeTarget_; }
+    void setFadeTarget(int target) { fadeTarget_ = target; }
     bool selected() const { return selected_; }
     void setSelected(bool selected) { selected_ = selected; }
     int previewFrames() const { return previewFrames_; }
@@ -65,7 +77,8 @@ public:
     // previews still refresh.
     void touchTexture();
     // The per-frame pass: touch, bind, mix level, then sim and draw when
-    // audible.
+    // audible, in the track's blend mode; the host's blend state
+    // (applyHostBlendState) is set before the draw and put back after it.
     void run();
     void resetEffect();
     // The track-view preview in the window rectangle (x, y, w, h).
@@ -82,6 +95,7 @@ private:
     moruEffect &effect() const { return effectSlots_[effectIndex_]; }
     TextureSlot &texture() const { return textureSlots_[textureIndex_]; }
     void countPreview();
+    void drawInBlendMode();
 
     int index_;
     uint8_t volume_ = 0;
@@ -90,6 +104,9 @@ private:
     float selectedColour_[3] = {0.2f, 0.6f, 0.2f};
     float normalColour_[3] = {0.2f, 0.2f, 0.3f};
     bool selected_ = false;
+    BlendMode blendMode_ = BlendMode::AlphaOver;
+    BlendLayer *blendLayer_ = nullptr;
+    int fadeTarget_ = kNoFade;
     int textureIndex_ = 0;
     int effectIndex_ = 0;
     moruEffect *effectSlots_ = nullptr;

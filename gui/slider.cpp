@@ -74,4 +74,18 @@ void Slider::draw() const
     leaveOverlay();
 }
 
+void Slider::drawMarker(int value) const
+{
+    if (!present_) return;
+    constexpr float kHalfWidth = 0.02f;
+    const float centre = static_cast<float>(value) * (1.0f / 127.0f);
+    enterOverlay();
+    glDisable(GL_TEXTURE_2D);
+    glViewport(rect_.x, rect_.y, rect_.width, rect_.height);
+    glColor3f(1.0f, 0.7f, 0.1f);
+    glRectf(centre - kHalfWidth, 0.0f, centre + kHalfWidth, 1.0f);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    leaveOverlay();
+}
+
 }  // namespace morux

@@ -41,6 +41,9 @@ public:
 
     // The track (upper half of the image, turned a quarter) and the knob (lower half).
     void draw() const;
+    // A thin amber bar across the slider at value (0..127), over what draw
+    // left: where a beat-locked fade is heading.
+    void drawMarker(int value) const;
 
 private:
     void follow(int px);

@@ -170,6 +170,7 @@ void TrackViewPanel::draw()
             tracks_[i]->drawPreview(view->x, view->y, view->width, view->height);
         sideSliders_[i].draw();
         volumeSliders_[i].draw();
+        if (tracks_[i]->fadeTarget() != Track::kNoFade) volumeSliders_[i].drawMarker(tracks_[i]->fadeTarget());
     }
     // Buttons that are on come last, so a dragged button passes over everything else.
     for (int i = 0; i < kSlotButtons; ++i)
@@ -274,6 +275,10 @@ void TrackViewPanel::followSliders(bool motion, int button, int state, int x, in
                 continue;
             }
             if (motion ? slider.motion(x, y) : slider.mouse(button, state, x, y)) {
+                // Taking the volume of a fading track ends its fade first, so the hand wins.
+                if (!motion && state == kPressed && group.controller == MORU_CC_VOLUME &&
+                    tracks_[i]->fadeTarget() != Track::kNoFade)
+                    sendControlChange(i, MORU_CC_STOP_TRANSITIONS, 127);
                 sendControlChange(i, group.controller, slider.value());
                 taken = !motion && state == kPressed;
             }

@@ -100,12 +100,32 @@
 #define MORU_CC_BUS_B_SWITCH 86      /* bus B preview on (>= 64) or off */
 #define MORU_CC_SET_SAVE 87          /* save the whole state as a set; any value */
 #define MORU_CC_SET_LOAD 88          /* load the previous (< 64) or next (>= 64) saved set */
-#define MORU_CC_BLEND_MODE 89        /* track: the track's blend mode */
-#define MORU_CC_FADE_VOLUME 90       /* track: beat-locked volume fade */
-#define MORU_CC_FADE_CROSSFADE 91    /* beat-locked crossfade of all tracks */
-#define MORU_CC_TEXTURE_ON_BEAT 92   /* track: texture slot, applied on the next beat */
-#define MORU_CC_EFFECT_ON_BEAT 93    /* track: effect slot, applied on the next beat */
-/* 94 and 95: allocated to mixing, not yet routed. */
+/* Track: the track's blend mode, how its effect's drawing is laid over the
+ * tracks drawn before it (lower numbers first). Five equal ranges, so a knob
+ * sweeps them in order: 0-25 alpha over (the default), 26-51 add, 52-77
+ * screen, 78-103 multiply, 104-127 difference; 0, 32, 64, 96 and 127 each
+ * pick one. The formulas, with the mix level as alpha, are in
+ * engine/blend_layer.h and the operator guide. */
+#define MORU_CC_BLEND_MODE 89
+/* Beat-locked fades: value < 64 fades to 0, value >= 64 to 127; the value's
+ * low six bits (value % 64) give the length: 0, 1, 2, 3, 4 = 1, 2, 4, 8, 16
+ * beats of the tempo clock, anything larger 16. So 0-4 fade out over 1-16
+ * beats and 64-68 fade in. The fade starts in the frame the message is
+ * routed in and ends on the whole beat nearest to start + length; each step
+ * is sent into the frame as controller 7 (volume) or 8 (crossfade). */
+#define MORU_CC_FADE_VOLUME 90       /* track: fade the track's volume */
+#define MORU_CC_FADE_CROSSFADE 91    /* any channel: fade every track's crossfade, to A (0) or B (127) */
+/* Track: a texture (92) or effect (93) slot, 0..127, held until the first
+ * frame of the next beat and then sent as controller 53 or 52 in that frame.
+ * A second one before the beat replaces the first. */
+#define MORU_CC_TEXTURE_ON_BEAT 92
+#define MORU_CC_EFFECT_ON_BEAT 93
+/* Track: ends the track's transitions (its volume fade, its part of a
+ * crossfade fade, its held texture and effect); levels stay where they are.
+ * Any value. The control surface sends it when a hand takes the volume
+ * slider of a fading track. */
+#define MORU_CC_STOP_TRANSITIONS 94
+/* 95: allocated to mixing, not yet routed. */
 /* 56 to 63: other control-surface actions that change engine state
  * (feedback, bank pages shown, ...), allocated to sets. */
 

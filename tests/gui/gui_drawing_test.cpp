@@ -197,6 +197,23 @@ TEST(GuiDrawing, SliderKnobSitsAtTheValue)
     }
 }
 
+// A fade's marker: an amber bar at the fade's target over the slider,
+// leaving the knob where the level is.
+TEST(GuiDrawing, FadeMarkerSitsAtTheTargetBesideTheKnob)
+{
+    Skins skins(resources().folder, MORUX_IMGDECODE);
+    Slider slider(PixelRect{0, 100, 200, 20}, skins.sliderImage());
+    constexpr Colour kAmber{255, 178, 25, 255};
+    slider.setValue(0);
+    startFrame();
+    slider.draw();
+    slider.drawMarker(127);
+    const std::vector<Rgba> pixels = drawn();
+    EXPECT_TRUE(near(pixelAt(pixels, kWindow, 198, 110), kAmber));
+    EXPECT_TRUE(near(pixelAt(pixels, kWindow, 8, 110), kWhite)) << "the knob";
+    EXPECT_TRUE(near(pixelAt(pixels, kWindow, 100, 110), kBlue)) << "the track between";
+}
+
 TEST(GuiDrawing, AbsentWidgetsDrawNothing)
 {
     startFrame();

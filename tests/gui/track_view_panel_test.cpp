@@ -217,6 +217,20 @@ TEST_F(TrackViewTest, AVolumeDragBelongsToItsTrackAndIsHeldAtTheEnds)
     EXPECT_EQ(panel_->volumeSlider(5).value(), 0);
 }
 
+// Taking the volume of a track in a beat-locked fade ends the fade first
+// (controller 94), so the hand's level is not overwritten; a track without
+// a fade gets the level alone.
+TEST_F(TrackViewTest, PressingTheVolumeOfAFadingTrackStopsItsFadeFirst)
+{
+    tables_.tracks[5]->setFadeTarget(0);
+    const PixelRect r = volumeRect(5);
+    press(centre(r));
+    panel_->motion(r.x + r.width, r.y + 8);
+    release({r.x + r.width, r.y + 8});
+    press(centre(volumeRect(4)));
+    EXPECT_EQ(sent(), (std::vector<Message>{{5, 94, 127}, {5, 7, 63}, {5, 7, 127}, {5, 7, 127}, {4, 7, 63}}));
+}
+
 TEST_F(TrackViewTest, IncomingControllersMoveTheSlidersOfTheirChannel)
 {
     const int32_t frame[] = {moruPackMidi(0xB0, 7, 90), moruPackMidi(0xB5, 10, 33), moruPackMidi(0x90, 7, 11),

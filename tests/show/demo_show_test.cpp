@@ -70,4 +70,22 @@ TEST(DemoShow, PlaysEveryEffectBothBusesMoviesAndFeedback)
     EXPECT_EQ(tracksUp.size(), 16u);
 }
 
+// The mixing controls: a blend mode other than alpha over, beat-locked fades
+// of a track's volume and of the crossfade, and a cut on the beat.
+TEST(DemoShow, UsesBlendModesAndBeatLockedTransitions)
+{
+    std::set<int> blendValues, used;
+    for (const auto &timed : loadShow().messages) {
+        const int32_t m = timed.message;
+        if ((moruMidiStatus(m) & 0xF0) != 0xB0) continue;
+        used.insert(moruMidiData1(m));
+        if (moruMidiData1(m) == MORU_CC_BLEND_MODE) blendValues.insert(moruMidiData2(m));
+    }
+    EXPECT_TRUE(std::any_of(blendValues.begin(), blendValues.end(), [](int v) { return v >= 26; }));
+    EXPECT_TRUE(blendValues.count(0)) << "a track set back to alpha over";
+    EXPECT_TRUE(used.count(MORU_CC_FADE_VOLUME));
+    EXPECT_TRUE(used.count(MORU_CC_FADE_CROSSFADE));
+    EXPECT_TRUE(used.count(MORU_CC_TEXTURE_ON_BEAT));
+}
+
 }  // namespace
