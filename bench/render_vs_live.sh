@@ -10,18 +10,14 @@
 set -euo pipefail
 build=$(cd "$1" && pwd) frames=${2:-120} runs=${3:-3}
 stage=$build/stage bench=$build/bench
+# The live side needs an X server of the measured size: run the whole script
+# on a private Xvfb of 1920x1080 (the render side leaves DISPLAY out).
+if [[ -z ${RENDER_VS_LIVE_ON_XVFB:-} ]]; then
+  RENDER_VS_LIVE_ON_XVFB=1 exec "$(dirname "$0")/../tests/support/with_xvfb.sh" 1920x1080 "$0" "$@"
+fi
 warmup=10
 work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkfifo "$work/xvfb"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/xvfb" 2>/dev/null &
-xvfb_pid=$!
-read -r -t 20 display <"$work/xvfb" || { echo "render_vs_live: Xvfb did not start" >&2; exit 1; }
+trap 'rm -rf "$work"' EXIT
 
 dir=$work/show
 mkdir -p "$dir/morulib" "$dir/effect_bank000/subbank00"
@@ -39,10 +35,10 @@ done >"$dir/script.txt"
 live() {
   (
     cd "$dir"
-    DISPLAY=:$display MORUX_MIDI_SCRIPT=script.txt SWAP_CLOCK_WARMUP=$warmup LD_PRELOAD=$bench/swap_clock.so \
+    MORUX_MIDI_SCRIPT=script.txt SWAP_CLOCK_WARMUP=$warmup LD_PRELOAD=$bench/swap_clock.so \
       "$stage/morux" --frames $((warmup + frames + 1)) >live.log 2>live.err &
     pid=$!
-    DISPLAY=:$display timeout 60 xdotool search --sync --onlyvisible --name '^Moru' windowfocus --sync key F12 >/dev/null
+    timeout 60 xdotool search --sync --onlyvisible --name '^Moru' windowfocus --sync key F12 >/dev/null
     wait $pid
   )
   sed -n 's/^swap_clock:.* fps=\([0-9.]*\) cpu_ms_per_frame=\([0-9.]*\).*/\1 \2/p' "$dir/live.err"

@@ -11,6 +11,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -226,6 +227,17 @@ private:
         if (codec->id == AV_CODEC_ID_MJPEG) {
             encoder_->flags |= AV_CODEC_FLAG_QSCALE;
             encoder_->global_quality = FF_QP2LAMBDA * 2;  // visually lossless
+        }
+        // Subsampled chroma needs whole chroma samples; say so here rather
+        // than let the encoder refuse (x264 then also leaks its settings).
+        const AVPixFmtDescriptor *layout = av_pix_fmt_desc_get(encoder_->pix_fmt);
+        const int across = 1 << layout->log2_chroma_w, down = 1 << layout->log2_chroma_h;
+        if (options_.width % across != 0 || options_.height % down != 0) {
+            av_dict_free(&codecOptions);
+            return fail(std::string(codec->name) + " in " + layout->name + " needs a picture size divisible by " +
+                            std::to_string(across) + " across and " + std::to_string(down) + " down, not " +
+                            std::to_string(options_.width) + "x" + std::to_string(options_.height),
+                        error);
         }
         const int opened = avcodec_open2(encoder_, codec, &codecOptions);
         av_dict_free(&codecOptions);

@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"/tmp/morux-unknown-codec.mkv", "nosuchcodec", 64, "unknown codec 'nosuchcodec'"},
                       FaultCase{"/tmp/morux-no-extension", "h264", 64, "no container"},
                       FaultCase{"bogus://127.0.0.1:19280", "h264", 64, "unknown or unsupported URL scheme"},
-                      FaultCase{"/tmp/morux-odd.mp4", "h264", 63, "cannot open the encoder libx264"},
+                      FaultCase{"/tmp/morux-odd.mp4", "h264", 63, "libx264 in yuv420p needs a picture size divisible by 2"},
                       FaultCase{"/tmp/morux-empty.mp4", "h264", 0, "not positive"}));
 
 // A disk that fills up (a file size limit stands in for it): write fails
