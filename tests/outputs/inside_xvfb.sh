@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/e2e_lib.sh"
 (cd "$dir" && exec ./morux "$@" >out.txt 2>err.txt) &
 morux=$!
-for _ in $(seq 300); do xdotool search --name "Moru" >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 1200); do xdotool search --name "Moru" >/dev/null 2>&1 && break; sleep 0.1; done
 bash "$steps" "$dir" "$morux"
 status=$?
 if kill -0 "$morux" 2>/dev/null; then

@@ -130,7 +130,10 @@ std::vector<std::string> messages(LiveOutput &output)
     return lines;
 }
 
-std::vector<uint8_t> picture(uint8_t value) { return std::vector<uint8_t>(kWidth * kHeight * 4, value); }
+std::vector<uint8_t> picture(uint8_t value, int width = kWidth, int height = kHeight)
+{
+    return std::vector<uint8_t>(static_cast<size_t>(width * height * 4), value);
+}
 
 TEST(LiveOutput, WritesEveryPictureInOrderWithItsTimeLessTheFirstAndFinishesOnStop)
 {
@@ -312,7 +315,7 @@ TEST(LiveOutput, TheRealWriterKeepsThePicturesRealTimes)
     // A show that stutters: frames 16, 50 and 100 ms apart.
     const int64_t times[] = {2000000, 2016000, 2066000, 2166000, 2182000};
     for (int64_t t : times) {
-        output.offer(picture(static_cast<uint8_t>(t / 1000 % 256)).data(), t);
+        output.offer(picture(static_cast<uint8_t>(t / 1000 % 256), options.width, options.height).data(), t);
         const uint64_t offered = output.framesOffered();
         const auto until = Clock::now() + std::chrono::seconds(10);
         while (output.framesWritten() < offered && Clock::now() < until)

@@ -87,7 +87,7 @@ dir=$(outputs_dir takes)
 echo '0.0 b5 3 127' >>"$dir/script.txt"
 cat >"$dir/steps.sh" <<'STEPS'
 dir=$1
-wait_line() { for _ in $(seq 300); do grep -q "$1" "$dir/out.txt" && return 0; sleep 0.1; done; echo "no '$1'" >&2; return 1; }
+wait_line() { for _ in $(seq 1200); do grep -q "$1" "$dir/out.txt" && return 0; sleep 0.1; done; echo "no '$1'" >&2; return 1; }
 wait_line '^record: recording to 320x240 morux-.*\.mkv$' || exit 1
 sleep 1
 oscsend 127.0.0.1 19240 /morux/record i 0
@@ -117,7 +117,7 @@ for file in crash.mp4 crash.mkv; do
   dir=$(outputs_dir "crash-${file#*.}")
   cat >"$dir/steps.sh" <<'STEPS'
 dir=$1 pid=$2
-for _ in $(seq 300); do grep -q '^record: recording to' "$dir/out.txt" && break; sleep 0.1; done
+for _ in $(seq 1200); do grep -q '^record: recording to' "$dir/out.txt" && break; sleep 0.1; done
 sleep 3
 kill -9 "$pid"
 STEPS

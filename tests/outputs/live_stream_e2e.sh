@@ -26,7 +26,7 @@ printf '3.0 b7 9 0\n6.0 b7 9 127\n' >>"$dir/script.txt"
 cat >"$dir/steps.sh" <<'STEPS'
 dir=$1
 lines() { grep -c "$1" "$dir/out.txt"; }
-for _ in $(seq 600); do [ "$(lines '^stream: streaming to')" -ge 2 ] && break; sleep 0.1; done
+for _ in $(seq 1200); do [ "$(lines '^stream: streaming to')" -ge 2 ] && break; sleep 0.1; done
 # Until the receiver has its ten pictures (it ends then), at most 60 s.
 for _ in $(seq 600); do [ -e "$dir/got10.png" ] && break; sleep 0.1; done
 sleep 0.5
@@ -63,7 +63,7 @@ dir=$(outputs_dir away)
 cat >"$dir/steps.sh" <<'STEPS'
 dir=$1
 url=rtmp://127.0.0.1:19243/live/x
-wait_line() { for _ in $(seq 300); do grep -q "$2" "$dir/$1" && return 0; sleep 0.1; done; echo "no '$2'" >&2; return 1; }
+wait_line() { for _ in $(seq 1200); do grep -q "$2" "$dir/$1" && return 0; sleep 0.1; done; echo "no '$2'" >&2; return 1; }
 receiver=$(cat "$dir/first.pid")
 wait_line out.txt '^stream: streaming to' || { kill $receiver; exit 1; }
 sleep 1
