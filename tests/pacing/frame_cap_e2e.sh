@@ -16,7 +16,10 @@ swap_clock=$3
 e2e_begin frame-cap
 
 dir=$(fresh_stage_dir capped)
-(cd "$dir" && SWAP_CLOCK_WARMUP=10 LD_PRELOAD=$swap_clock timeout 60 "$with_xvfb" 640x480 ./morux --frames 71 \
+# The shim is preloaded into morux alone (through env inside the X server's
+# wrapper), not into timeout or Xvfb: in a sanitizer build it brings the
+# sanitizer runtime, which only morux may load.
+(cd "$dir" && timeout 60 "$with_xvfb" 640x480 env SWAP_CLOCK_WARMUP=10 LD_PRELOAD="$swap_clock" ./morux --frames 71 \
   --max-fps 20 >out.txt 2>err.txt)
 rc=$?
 [ $rc -eq 0 ] || fail "--max-fps 20: exit status $rc: $(tail -3 "$dir/err.txt")"
