@@ -52,10 +52,6 @@ int BeatFade::advance(double now)
         endBeat_ = landingBeat(now, now + beatsLeft);
     }
     lastBeat_ = now;
-    if (now >= endBeat_) {
-        active_ = false;
-        return to_;
-    }
     return levelAt(now);
 }
 

@@ -35,11 +35,14 @@ public:
     // lands on the beat even when started between two.
     void start(int from, int to, int beats, double now);
     // The level at beat position `now` (between start and end, linear,
-    // rounded to the nearest step); at or after the end, the target, and
-    // the fade is over. A position before the last one asked (the clock set
-    // back) carries the fade on from where it stands, over the beats it
-    // still had, to the nearest whole beat again.
+    // rounded to the nearest step); at or after the end, the target. A
+    // position before the last one asked (the clock set back) carries the
+    // fade on from where it stands, over the beats it still had, to the
+    // nearest whole beat again.
     int advance(double now);
+    // Whether the last position asked was at or after the end; the caller
+    // stops the fade once the target is delivered.
+    bool landed() const { return lastBeat_ >= endBeat_; }
     void stop() { active_ = false; }
 
     double startBeat() const { return startBeat_; }

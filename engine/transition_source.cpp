@@ -33,7 +33,7 @@ TransitionSource::TransitionSource(Track *const *tracks, int trackCount, const E
 
 double TransitionSource::beatNow() const { return beatPosition(clock_.time(), clock_.bpm()); }
 
-void TransitionSource::pushUnlessThere(EventList &frame, int track, int controller, int value) const
+bool TransitionSource::pushUnlessThere(EventList &frame, int track, int controller, int value) const
 {
     int after = currentValue(*tracks_[track], controller);
     const int lastChannel = trackCount_ - 1;
@@ -43,7 +43,20 @@ void TransitionSource::pushUnlessThere(EventList &frame, int track, int controll
             std::min(moruMidiStatus(message) & 0x0F, lastChannel) == track)
             after = moruMidiData2(message);
     }
-    if (after != value) frame.push(moruPackMidi(kControlChange | track, controller, value));
+    if (after == value) return true;
+    if (frame.full()) return false;
+    return frame.push(moruPackMidi(kControlChange | track, controller, value));
+}
+
+// A fade ends once its target is in a frame, so that a full frame delays
+// the last step rather than losing it.
+void TransitionSource::stepFade(EventList &frame, int track, BeatFade &fade, int controller, double now)
+{
+    const int level = fade.advance(now);
+    if (pushUnlessThere(frame, track, controller, level) && fade.landed()) {
+        fade.stop();
+        if (controller == MORU_CC_VOLUME) tracks_[track]->setFadeTarget(Track::kNoFade);
+    }
 }
 
 // A stop in this frame acts before the steps, so that a hand taking the
@@ -59,6 +72,7 @@ void TransitionSource::stopWhereAsked(const EventList &frame)
         at.volume.stop();
         at.crossfade.stop();
         at.texture = at.effect = kNothingHeld;
+        at.cutDue = false;
         tracks_[track]->setFadeTarget(Track::kNoFade);
     }
 }
@@ -72,15 +86,15 @@ void TransitionSource::collect(EventList &frame)
     lastBeat_ = now;
     for (int t = 0; t < trackCount_; ++t) {
         TrackTransitions &at = perTrack_[static_cast<size_t>(t)];
-        if (at.volume.active()) {
-            pushUnlessThere(frame, t, MORU_CC_VOLUME, at.volume.advance(now));
-            if (!at.volume.active()) tracks_[t]->setFadeTarget(Track::kNoFade);
-        }
-        if (at.crossfade.active()) pushUnlessThere(frame, t, MORU_CC_CROSSFADE, at.crossfade.advance(now));
-        if (!onNewBeat) continue;
-        if (at.texture != kNothingHeld) pushUnlessThere(frame, t, MORU_CC_TEXTURE, at.texture);
-        if (at.effect != kNothingHeld) pushUnlessThere(frame, t, MORU_CC_EFFECT, at.effect);
-        at.texture = at.effect = kNothingHeld;
+        if (at.volume.active()) stepFade(frame, t, at.volume, MORU_CC_VOLUME, now);
+        if (at.crossfade.active()) stepFade(frame, t, at.crossfade, MORU_CC_CROSSFADE, now);
+        at.cutDue = at.cutDue || onNewBeat;
+        if (!at.cutDue) continue;
+        if (at.texture != kNothingHeld && pushUnlessThere(frame, t, MORU_CC_TEXTURE, at.texture))
+            at.texture = kNothingHeld;
+        if (at.effect != kNothingHeld && pushUnlessThere(frame, t, MORU_CC_EFFECT, at.effect))
+            at.effect = kNothingHeld;
+        at.cutDue = at.texture != kNothingHeld || at.effect != kNothingHeld;
     }
 }
 

@@ -53,14 +53,18 @@ private:
         BeatFade crossfade;
         int texture = kNothingHeld;
         int effect = kNothingHeld;
+        bool cutDue = false;  // the beat has come; waiting for room in the frame
     };
 
     double beatNow() const;
     void stopWhereAsked(const EventList &frame);
     void request(int track, int controller, int value, double now);
     // Pushes controller = value on the track's channel unless the frame or
-    // the track already gives it that value.
-    void pushUnlessThere(EventList &frame, int track, int controller, int value) const;
+    // the track already gives it that value. False when the frame is full
+    // (nothing pushed, nothing counted as dropped): the step waits for a
+    // frame with room.
+    bool pushUnlessThere(EventList &frame, int track, int controller, int value) const;
+    void stepFade(EventList &frame, int track, BeatFade &fade, int controller, double now);
 
     Track *const *tracks_;
     int trackCount_;

@@ -73,9 +73,9 @@ TEST(BeatFadeArithmetic, AClockSetBackCarriesTheFadeOnToAWholeBeat)
     EXPECT_EQ(fade.advance(0.25), 64);
     EXPECT_DOUBLE_EQ(fade.endBeat(), 2.0);
     EXPECT_GT(fade.advance(1.9), 0);
-    EXPECT_TRUE(fade.active());
+    EXPECT_FALSE(fade.landed());
     EXPECT_EQ(fade.advance(2.0), 0);
-    EXPECT_FALSE(fade.active());
+    EXPECT_TRUE(fade.landed());
 }
 
 TEST(BeatCrossing, ANewWholeBeatOrASetBackClockIsACrossing)
@@ -221,6 +221,25 @@ TEST(Transitions, AStopEndsTheTrackTransitionsBeforeTheirNextStep)
     for (double t = 0.3 + kFrame; t < 2.5; t += kFrame) EXPECT_TRUE(path.frameAt(t).empty()) << t;
     EXPECT_EQ(path.track(3).volume(), 30);
     EXPECT_EQ(path.track(3).textureIndex(), 0);
+}
+
+// A frame already full (a flood of messages on a slow machine): the steps
+// and the cut wait for room instead of being dropped, and the fade still
+// ends on its target.
+TEST(Transitions, AFullFrameDelaysStepsAndCutsWithoutDroppingThem)
+{
+    ControlPath path;
+    path.frameAt(0.0, {moruPackMidi(0xB3, MORU_CC_FADE_VOLUME, 64), moruPackMidi(0xB3, MORU_CC_TEXTURE_ON_BEAT, 6)});
+    const std::vector<int32_t> flood(MORU_MAX_EVENTS, moruPackMidi(0x95, 60, 1));
+    EXPECT_EQ(path.frameAt(0.6, flood).size(), flood.size());
+    EXPECT_EQ(path.frame.takeDropped(), 0u);
+    EXPECT_EQ(path.track(3).textureIndex(), 0);
+    EXPECT_EQ(path.track(3).fadeTarget(), 127);
+    const std::vector<int32_t> late = path.frameAt(0.62);
+    EXPECT_EQ(late, (std::vector<int32_t>{moruPackMidi(0xB3, MORU_CC_VOLUME, 127),
+                                          moruPackMidi(0xB3, MORU_CC_TEXTURE, 6)}));
+    EXPECT_EQ(path.track(3).fadeTarget(), Track::kNoFade);
+    EXPECT_TRUE(path.frameAt(0.64).empty());
 }
 
 // A show recorded frame by frame, then replayed at the same frame times from
