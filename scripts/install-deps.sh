@@ -16,6 +16,8 @@ packages=(
   libfreetype-dev fonts-dejavu-core python3
   frei0r-plugins frei0r-plugins-dev
   liblo-dev liblo-tools ableton-link-dev
+  # movie: HAP's Snappy compression, undone to upload S3TC blocks as they are
+  libsnappy-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -3,6 +3,8 @@
 // picture for its running time, straight into the frame's pixels.
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -31,6 +33,42 @@ morux::CVideoTexture *textureOf(const PixelFrame *frame)
     return slotInTable(frame) ? g_textures[frame->slot].get() : nullptr;
 }
 
+// With MORUX_MOVIE_REPORT set, each movie says on stderr, when it is closed
+// or the library unloads, how many pictures it showed and how many it passed
+// over (due, but replaced by a later one in the same display pass: late).
+void reportPictures(const morux::CVideoTexture *texture)
+{
+    const char *wanted = std::getenv("MORUX_MOVIE_REPORT");
+    if (!texture || !wanted || !*wanted || std::strcmp(wanted, "0") == 0) return;
+    std::fprintf(stderr, "moviefeed report: %s: updates=%lld shown=%d passed_over=%lld\n", texture->path().c_str(),
+                 static_cast<long long>(texture->updates()), texture->picturesShown(),
+                 static_cast<long long>(texture->picturesPassedOver()));
+}
+
+void closeSlot(int slot)
+{
+    reportPictures(g_textures[static_cast<size_t>(slot)].get());
+    g_textures[static_cast<size_t>(slot)].reset();
+}
+
+// Reports the movies still open when the library is unloaded (at exit).
+struct ReportAtUnload {
+    ~ReportAtUnload()
+    {
+        for (const auto &texture : g_textures) reportPictures(texture.get());
+    }
+} g_reportAtUnload;
+
+// A texture of compressed blocks before the first picture: opaque black
+// (DXT1: both colours 0; DXT5: both alphas 255, colours 0).
+uint8_t *newBlackBlocks(size_t bytes, int layout)
+{
+    auto *blocks = static_cast<uint8_t *>(std::calloc(bytes, 1));
+    if (blocks && layout == MORU_PIXEL_LAYOUT_DXT5)
+        for (size_t i = 0; i < bytes; i += 16) blocks[i] = blocks[i + 1] = 255;
+    return blocks;
+}
+
 }  // namespace
 
 int Initialize(int)
@@ -46,7 +84,7 @@ int OpenPixelFile(PixelFrame *frame)
         std::printf("PixelFrame slot %d is outside the movie table\n", frame->slot);
         return 1;
     }
-    g_textures[frame->slot].reset();
+    closeSlot(frame->slot);
     std::unique_ptr<morux::CVideoTexture> texture(new (std::nothrow) morux::CVideoTexture);
     if (!texture || !texture->open(frame->path)) {
         std::printf("Fail to create Videostream\n");
@@ -59,7 +97,9 @@ int OpenPixelFile(PixelFrame *frame)
     const int height = texture->height();
     const int textureWidth = morux::powerOfTwoAtLeast(width, 1);
     const int textureHeight = morux::powerOfTwoAtLeast(height, 1);
-    uint8_t *pixels = morux::newOpaqueBlackPicture(textureWidth, textureHeight);
+    const int layout = texture->chooseBlocks(frame->layoutsOffered, textureWidth, textureHeight);
+    uint8_t *pixels = layout == MORU_PIXEL_LAYOUT_RGBA ? morux::newOpaqueBlackPicture(textureWidth, textureHeight)
+                                                       : newBlackBlocks(texture->textureBlockBytes(), layout);
     if (!pixels) {
         std::printf("Out of memory!\n");
         return 1;
@@ -69,6 +109,8 @@ int OpenPixelFile(PixelFrame *frame)
     const float tExtent = static_cast<float>(height) / static_cast<float>(textureHeight);
     morux::handOverPicture(*frame, pixels, true,
                            {width, height, textureWidth, textureHeight, 0.0f, tExtent, sExtent, 0.0f});
+    frame->pixelLayout = static_cast<uint8_t>(layout);
+    frame->pictureCount = 0;
     g_textures[frame->slot] = std::move(texture);
     return 0;
 }
@@ -84,7 +126,10 @@ void Rewind(PixelFrame *) {}
 
 void UpdateFrame(PixelFrame *frame)
 {
-    if (morux::CVideoTexture *texture = textureOf(frame)) texture->update(frame->frameTime, frame->pixels);
+    if (morux::CVideoTexture *texture = textureOf(frame)) {
+        texture->update(frame->frameTime, frame->pixels);
+        frame->pictureCount = texture->picturesShown();
+    }
 }
 
 int ClosePixelFile(PixelFrame *)
@@ -94,5 +139,5 @@ int ClosePixelFile(PixelFrame *)
 
 void Finalize(PixelFrame *frame)
 {
-    if (slotInTable(frame)) g_textures[frame->slot].reset();
+    if (slotInTable(frame)) closeSlot(frame->slot);
 }
