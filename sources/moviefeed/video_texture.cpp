@@ -176,21 +176,34 @@ void CVideoTexture::update(float frameTime, uint8_t *target)
             continue;
         }
         if (!awaitingFirstPicture_ && upcomingTime_ > streamTimeOf(runningTime_)) break;
-        if (pictureDue && !looped) ++picturesPassedOver_;
         if (blocks_ != HapBlocks::kNone)
             std::swap(shownPacket_, upcomingPacket_);
         else
             std::swap(shown_, upcoming_);
+        shownTime_ = upcomingTime_;
         upcomingReady_ = false;
         awaitingFirstPicture_ = false;
         pictureDue = true;
     }
     if (!pictureDue) return;
+    countPassedOver();
     if (blocks_ != HapBlocks::kNone)
         unpackBlocks(target);
     else
         convert(*shown_, target);
     ++picturesShown_;
+}
+
+// Counted from the pictures' times (a picture's duration apart) rather than
+// from the pictures received, since the decoder is told to leave out the
+// pictures that will be passed over.
+void CVideoTexture::countPassedOver()
+{
+    if (pictureDuration_ > 0 && shownTime_ > previousShownTime_) {
+        const int64_t steps = (shownTime_ - previousShownTime_ + pictureDuration_ / 2) / pictureDuration_;
+        if (steps > 1) picturesPassedOver_ += steps - 1;
+    }
+    previousShownTime_ = shownTime_;
 }
 
 bool CVideoTexture::readNextPacket()
@@ -232,6 +245,7 @@ void CVideoTexture::rewind()
     avcodec_flush_buffers(codec_.get());
     runningTime_ = 0;
     upcomingTime_ = startTime_ - pictureDuration_;
+    previousShownTime_ = upcomingTime_;
     upcomingReady_ = false;
     flushSent_ = false;
     streamEnded_ = false;
@@ -267,6 +281,10 @@ bool CVideoTexture::feedDecoder()
     if (flushSent_) return false;
     while (av_read_frame(format_.get(), packet_.get()) >= 0) {
         const bool video = packet_->stream_index == stream_->index;
+        // A picture whose successor is due already will be passed over in
+        // this update: the decoder may leave it out when no other picture
+        // refers to it.
+        if (video) codec_->skip_frame = passedOverForSure(*packet_) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
         // A packet the decoder refuses is corrupt and skipped.
         if (video) avcodec_send_packet(codec_.get(), packet_.get());
         av_packet_unref(packet_.get());
@@ -275,6 +293,13 @@ bool CVideoTexture::feedDecoder()
     avcodec_send_packet(codec_.get(), nullptr);
     flushSent_ = true;
     return true;
+}
+
+bool CVideoTexture::passedOverForSure(const AVPacket &packet) const
+{
+    const int64_t duration = packet.duration > 0 ? packet.duration : pictureDuration_;
+    return !awaitingFirstPicture_ && duration > 0 && packet.pts != AV_NOPTS_VALUE &&
+           packet.pts + duration <= streamTimeOf(runningTime_);
 }
 
 int64_t CVideoTexture::streamTimeOf(int64_t ticks) const

@@ -95,6 +95,11 @@ private:
     bool prepareScaler(const AVFrame &picture);
     // Writes the picture into target as RGBA at the movie's size.
     void convert(const AVFrame &picture, uint8_t *target);
+    // The packet's picture and the one after it are both due at the running
+    // time, so the update in progress passes the picture over.
+    bool passedOverForSure(const AVPacket &packet) const;
+    // Adds the pictures between the last shown and the one shown now.
+    void countPassedOver();
     // Reads the next packet of the video stream into upcomingPacket_ (the
     // blocks path: HAP packets are whole pictures); false at the end.
     bool readNextPacket();
@@ -159,6 +164,8 @@ private:
     // reading the file.
     bool undecodable_ = false;
 
+    int64_t shownTime_ = 0;
+    int64_t previousShownTime_ = 0;
     int32_t picturesShown_ = 0;
     int64_t picturesPassedOver_ = 0;
     int64_t updates_ = 0;
