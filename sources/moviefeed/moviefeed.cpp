@@ -33,29 +33,51 @@ morux::CVideoTexture *textureOf(const PixelFrame *frame)
     return slotInTable(frame) ? g_textures[frame->slot].get() : nullptr;
 }
 
-// With MORUX_MOVIE_REPORT set, each movie says on stderr, when it is closed
+// MORUX_MOVIE_REPORT=N (N >= 0): each movie says on stderr, when it is closed
 // or the library unloads, how many pictures it showed and how many it passed
-// over (due, but replaced by a later one in the same display pass: late).
-void reportPictures(const morux::CVideoTexture *texture)
+// over (due, but replaced by a later one in the same display pass: late),
+// counted from its update N on (the first N are warm-up).
+struct PictureCounts {
+    long long updates = 0, shown = 0, passedOver = 0;
+};
+std::array<PictureCounts, kSlotCount> g_countsAtWarmUp;
+
+long long reportWarmUp()
 {
     const char *wanted = std::getenv("MORUX_MOVIE_REPORT");
-    if (!texture || !wanted || !*wanted || std::strcmp(wanted, "0") == 0) return;
-    std::fprintf(stderr, "moviefeed report: %s: updates=%lld shown=%d passed_over=%lld\n", texture->path().c_str(),
-                 static_cast<long long>(texture->updates()), texture->picturesShown(),
-                 static_cast<long long>(texture->picturesPassedOver()));
+    if (!wanted || !*wanted) return -1;
+    char *end = nullptr;
+    const long long updates = std::strtoll(wanted, &end, 10);
+    return *end == '\0' && updates >= 0 ? updates : -1;
+}
+
+PictureCounts countsOf(const morux::CVideoTexture &texture)
+{
+    return {static_cast<long long>(texture.updates()), static_cast<long long>(texture.picturesShown()),
+            static_cast<long long>(texture.picturesPassedOver())};
+}
+
+void reportPictures(int slot)
+{
+    const morux::CVideoTexture *texture = g_textures[static_cast<size_t>(slot)].get();
+    if (!texture || reportWarmUp() < 0) return;
+    const PictureCounts now = countsOf(*texture), &before = g_countsAtWarmUp[static_cast<size_t>(slot)];
+    std::fprintf(stderr, "moviefeed report: %s: updates=%lld shown=%lld passed_over=%lld\n", texture->path().c_str(),
+                 now.updates - before.updates, now.shown - before.shown, now.passedOver - before.passedOver);
 }
 
 void closeSlot(int slot)
 {
-    reportPictures(g_textures[static_cast<size_t>(slot)].get());
+    reportPictures(slot);
     g_textures[static_cast<size_t>(slot)].reset();
+    g_countsAtWarmUp[static_cast<size_t>(slot)] = PictureCounts();
 }
 
 // Reports the movies still open when the library is unloaded (at exit).
 struct ReportAtUnload {
     ~ReportAtUnload()
     {
-        for (const auto &texture : g_textures) reportPictures(texture.get());
+        for (int slot = 0; slot < kSlotCount; ++slot) reportPictures(slot);
     }
 } g_reportAtUnload;
 
@@ -129,6 +151,8 @@ void UpdateFrame(PixelFrame *frame)
     if (morux::CVideoTexture *texture = textureOf(frame)) {
         texture->update(frame->frameTime, frame->pixels);
         frame->pictureCount = texture->picturesShown();
+        static const long long warmUp = reportWarmUp();
+        if (warmUp >= 0 && texture->updates() == warmUp) g_countsAtWarmUp[static_cast<size_t>(frame->slot)] = countsOf(*texture);
     }
 }
 

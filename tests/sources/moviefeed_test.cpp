@@ -812,7 +812,7 @@ TEST(MovieSource, CountsPicturesShownAndPassedOver)
     movie.update(0.08f);
     EXPECT_EQ(movie.frame().pictureCount, 2);
     testing::internal::CaptureStderr();
-    setenv("MORUX_MOVIE_REPORT", "1", 1);
+    setenv("MORUX_MOVIE_REPORT", "0", 1);
     {
         OpenedMovie paced(TestMovies::kPattern, 53);
         ASSERT_TRUE(paced.accepted());
