@@ -147,16 +147,16 @@ for m in 1 2 3 4; do ln -s "$work/clip.mp4" "$movies_dir/texture_bank000/subbank
 write_track_script "$movies_dir/script.txt" 4
 cp "$movies_dir/script.txt" "$stills_dir/"
 st_fps=() st_cpu=() mv_fps=() mv_cpu=()
-measure_stills() {
+# measure_into FPS_ARRAY CPU_ARRAY DIR FRAMES: one run of morux in DIR on its
+# script.txt, its fps and CPU ms per frame appended to the two arrays.
+measure_into() {
+  local -n fps_of=$1 cpu_of=$2
   local line
-  line=$(run_morux "$stills_dir" "$frames" "$stills_dir/script.txt")
-  st_fps+=("$(field fps "$line")") st_cpu+=("$(field cpu_ms_per_frame "$line")")
+  line=$(run_morux "$3" "$4" "$3/script.txt")
+  fps_of+=("$(field fps "$line")") cpu_of+=("$(field cpu_ms_per_frame "$line")")
 }
-measure_movies() {
-  local line
-  line=$(run_morux "$movies_dir" "$frames" "$movies_dir/script.txt")
-  mv_fps+=("$(field fps "$line")") mv_cpu+=("$(field cpu_ms_per_frame "$line")")
-}
+measure_stills() { measure_into st_fps st_cpu "$stills_dir" "$frames"; }
+measure_movies() { measure_into mv_fps mv_cpu "$movies_dir" "$frames"; }
 for ((r = 0; r < runs; ++r)); do
   if ((r % 2 == 0)); then measure_stills; measure_movies; else measure_movies; measure_stills; fi
   echo "   run $((r + 1)): stills ${st_fps[-1]} fps ${st_cpu[-1]} CPU ms/frame, movies ${mv_fps[-1]} fps ${mv_cpu[-1]} CPU ms/frame (load $(load))"
@@ -321,16 +321,8 @@ done
 write_track_script "$hap_dir/script.txt" 4
 cp "$hap_dir/script.txt" "$h264_dir/"
 hap_fps=() hap_cpu=() avc_fps=() avc_cpu=()
-measure_hap() {
-  local line
-  line=$(run_morux "$hap_dir" "$hap_frames" "$hap_dir/script.txt")
-  hap_fps+=("$(field fps "$line")") hap_cpu+=("$(field cpu_ms_per_frame "$line")")
-}
-measure_avc() {
-  local line
-  line=$(run_morux "$h264_dir" "$hap_frames" "$h264_dir/script.txt")
-  avc_fps+=("$(field fps "$line")") avc_cpu+=("$(field cpu_ms_per_frame "$line")")
-}
+measure_hap() { measure_into hap_fps hap_cpu "$hap_dir" "$hap_frames"; }
+measure_avc() { measure_into avc_fps avc_cpu "$h264_dir" "$hap_frames"; }
 for ((r = 0; r < runs; ++r)); do
   if ((r % 2 == 0)); then measure_avc; measure_hap; else measure_hap; measure_avc; fi
   echo "   run $((r + 1)): H.264 ${avc_fps[-1]} fps ${avc_cpu[-1]} CPU ms/frame, HAP ${hap_fps[-1]} fps ${hap_cpu[-1]} CPU ms/frame (load $(load))"

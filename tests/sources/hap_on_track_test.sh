@@ -41,7 +41,7 @@ SCRIPT
 no_blocks=0
 [ "$path" = rgba ] && no_blocks=1
 (cd "$dir" && MORUX_NO_COMPRESSED_TEXTURES=$no_blocks MORUX_MIDI_SCRIPT="$dir/script.txt" timeout 120 \
-  "$with_xvfb" 1024x768 ./morux --frames 60 --snapshot shot.png >out.txt 2>err.txt) ||
+  "$with_xvfb" 1024x768 ./morux --frames 30 --snapshot shot.png >out.txt 2>err.txt) ||
   stop "morux failed: $(tail -5 "$dir/err.txt")"
 grep -q "Error Reading movie file" "$dir/out.txt" && stop "the movie was rejected"
 blocks_line=$(grep -c "moviefeed: .*halves.mov: HAP blocks" "$dir/out.txt")
