@@ -147,24 +147,24 @@ for m in 1 2 3 4; do ln -s "$work/clip.mp4" "$movies_dir/texture_bank000/subbank
 write_track_script "$movies_dir/script.txt" 4
 cp "$movies_dir/script.txt" "$stills_dir/"
 st_fps=() st_cpu=() mv_fps=() mv_cpu=()
-measure_stills() {
+# measure_into FPS_ARRAY CPU_ARRAY DIR FRAMES: one run of morux in DIR on its
+# script.txt, its fps and CPU ms per frame appended to the two arrays.
+measure_into() {
+  local -n fps_of=$1 cpu_of=$2
   local line
-  line=$(run_morux "$stills_dir" "$frames" "$stills_dir/script.txt")
-  st_fps+=("$(field fps "$line")") st_cpu+=("$(field cpu_ms_per_frame "$line")")
+  line=$(run_morux "$3" "$4" "$3/script.txt")
+  fps_of+=("$(field fps "$line")") cpu_of+=("$(field cpu_ms_per_frame "$line")")
 }
-measure_movies() {
-  local line
-  line=$(run_morux "$movies_dir" "$frames" "$movies_dir/script.txt")
-  mv_fps+=("$(field fps "$line")") mv_cpu+=("$(field cpu_ms_per_frame "$line")")
-}
+measure_stills() { measure_into st_fps st_cpu "$stills_dir" "$frames"; }
+measure_movies() { measure_into mv_fps mv_cpu "$movies_dir" "$frames"; }
 for ((r = 0; r < runs; ++r)); do
   if ((r % 2 == 0)); then measure_stills; measure_movies; else measure_movies; measure_stills; fi
   echo "   run $((r + 1)): stills ${st_fps[-1]} fps ${st_cpu[-1]} CPU ms/frame, movies ${mv_fps[-1]} fps ${mv_cpu[-1]} CPU ms/frame (load $(load))"
 done
 a=$(printf '%s\n' "${mv_fps[@]}" | median) b=$(printf '%s\n' "${st_fps[@]}" | median)
-row "2 movies vs stills fps (median of $runs)" "$a" "$b" "$(ratio "$a" "$b")" ">=0.8" "$(met "$(ratio "$a" "$b")" 0.8)"
+row "2 movies vs stills fps (median of $runs)" "$a" "$b" "$(ratio "$a" "$b")" ">=0.9" "$(met "$(ratio "$a" "$b")" 0.9)"
 a=$(printf '%s\n' "${mv_cpu[@]}" | median) b=$(printf '%s\n' "${st_cpu[@]}" | median)
-row "  CPU ms/frame (median; ratio st/mv)" "$a" "$b" "$(ratio "$b" "$a")" ">=0.8" "$(met "$(ratio "$b" "$a")" 0.8)"
+row "  CPU ms/frame (median; ratio st/mv)" "$a" "$b" "$(ratio "$b" "$a")" ">=0.9" "$(met "$(ratio "$b" "$a")" 0.9)"
 
 # --- 3. moviefeed decoding against ffmpeg --------------------------------
 echo "3. moviefeed against ffmpeg -f rawvideo -pix_fmt rgba (bench/moviefeed_vs_ffmpeg.sh) ..."
@@ -319,6 +319,69 @@ row "10b sender thread worst, p99 spacing ms" "$a" "$b" "-" "<1ms" \
 a=$(value sender_thread clock_out_bpm)
 row "  sender thread BPM (120 +- 0.2)" "$a" "120" "$(ratio "$a" 120)" "120+-.2" \
   "$(awk -v a="$a" 'BEGIN { print (a > 119.8 && a < 120.2) ? "yes" : "NO" }')"
+# --- 13. late movie frames: a 1080p60 movie on one track, 1280x720 output ----
+# MORUX_BENCH_LATE_SECONDS (default 20) long; the movie loops every 10 s.
+late_seconds=${MORUX_BENCH_LATE_SECONDS:-20}
+echo "13. late movie frames: one 1920x1080 60 fps H.264 movie on one track at 1280x720, $late_seconds s ..."
+late_dir=$work/late
+make_working_dir "$late_dir"
+mkdir -p "$late_dir/texture_bank000/subbank00/movs"
+ffmpeg -nostdin -v error -f lavfi -i "testsrc2=s=1920x1080:r=60:d=10" -c:v libx264 -preset veryfast \
+  -pix_fmt yuv420p "$late_dir/texture_bank000/subbank00/movs/m1080p60.mp4"
+write_track_script "$late_dir/script.txt" 1
+mkfifo "$work/xvfb720"
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp -noreset 3>"$work/xvfb720" 2>/dev/null &
+xvfb720_pid=$!
+read -r -t 20 display720 <"$work/xvfb720" || { echo "run-all: the 1280x720 Xvfb did not start" >&2; exit 1; }
+(
+  cd "$late_dir"
+  export DISPLAY=:$display720
+  # The movie's counts leave out its first $warmup updates, as swap_clock its first frames.
+  MORUX_MOVIE_REPORT=$warmup MORUX_MIDI_SCRIPT=$late_dir/script.txt SWAP_CLOCK_WARMUP=$warmup \
+    LD_PRELOAD=$bench/swap_clock.so "$stage/morux" >morux.log 2>morux.err &
+  pid=$!
+  timeout 60 xdotool search --sync --onlyvisible --name '^Moru' windowfocus --sync key F12 >/dev/null
+  sleep "$late_seconds"
+  xdotool search --onlyvisible --name '^Moru' windowfocus --sync key Escape >/dev/null
+  wait $pid
+)
+kill "$xvfb720_pid" 2>/dev/null && wait "$xvfb720_pid" 2>/dev/null
+line=$(grep '^swap_clock' "$late_dir/morux.err") report=$(grep '^moviefeed report' "$late_dir/morux.err")
+late_fps=$(field fps "$line") late=$(field passed_over "$report") shown=$(field shown "$report")
+echo "   $line"
+echo "   $report (load $(load))"
+late_met=$(awk -v f="$late_fps" -v l="$late" 'BEGIN { print (f < 60) ? "n/a" : (l == 0 ? "yes" : "NO") }')
+row "13 late movie frames (loop fps)" "$late" "$late_fps" "-" "0@60fps" "$late_met"
+row "  pictures shown on time" "$shown" "$((shown + late))" "$(ratio "$shown" "$((shown + late))")" "report" "-"
+
+# --- 14. four 1080p HAP layers against the same four in H.264 ---------------
+# 20 counted frames: four 1080p H.264 movies run at about one frame a second here.
+hap_frames=20
+echo "14. HAP: four 1920x1080 HAP movies against the same four in H.264, $hap_frames frames x $runs runs ..."
+hap_dir=$work/hap h264_dir=$work/h264
+make_working_dir "$hap_dir"
+make_working_dir "$h264_dir"
+mkdir -p "$hap_dir/texture_bank000/subbank00/movs" "$h264_dir/texture_bank000/subbank00/movs"
+ffmpeg -nostdin -v error -f lavfi -i "testsrc2=s=1920x1080:r=25:d=4" -pix_fmt rgba -c:v hap -format hap "$work/clip1080.mov"
+ffmpeg -nostdin -v error -i "$work/clip1080.mov" -c:v libx264 -preset veryfast -pix_fmt yuv420p "$work/clip1080.mp4"
+for m in 1 2 3 4; do
+  ln -s "$work/clip1080.mov" "$hap_dir/texture_bank000/subbank00/movs/m$m.mov"
+  ln -s "$work/clip1080.mp4" "$h264_dir/texture_bank000/subbank00/movs/m$m.mp4"
+done
+write_track_script "$hap_dir/script.txt" 4
+cp "$hap_dir/script.txt" "$h264_dir/"
+hap_fps=() hap_cpu=() avc_fps=() avc_cpu=()
+measure_hap() { measure_into hap_fps hap_cpu "$hap_dir" "$hap_frames"; }
+measure_avc() { measure_into avc_fps avc_cpu "$h264_dir" "$hap_frames"; }
+for ((r = 0; r < runs; ++r)); do
+  if ((r % 2 == 0)); then measure_avc; measure_hap; else measure_hap; measure_avc; fi
+  echo "   run $((r + 1)): H.264 ${avc_fps[-1]} fps ${avc_cpu[-1]} CPU ms/frame, HAP ${hap_fps[-1]} fps ${hap_cpu[-1]} CPU ms/frame (load $(load))"
+done
+grep -q 'HAP blocks (DXT1) uploaded compressed' "$hap_dir/morux.log" && hap_path=S3TC || hap_path="decoded to RGBA"
+a=$(printf '%s\n' "${hap_fps[@]}" | median) b=$(printf '%s\n' "${avc_fps[@]}" | median)
+row "14 HAP vs H.264 1080p fps ($hap_path)" "$a" "$b" "$(ratio "$a" "$b")" "report" "-"
+a=$(printf '%s\n' "${hap_cpu[@]}" | median) b=$(printf '%s\n' "${avc_cpu[@]}" | median)
+row "  CPU ms/frame (ratio H.264/HAP)" "$a" "$b" "$(ratio "$b" "$a")" "report" "-"
 
 # --- the table -----------------------------------------------------------
 echo

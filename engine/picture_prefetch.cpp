@@ -80,7 +80,7 @@ bool PicturePrefetch::take(size_t i, PixelFrame &target)
     if (job.answer != 0) return false;
     // The fields a source writes lie together in the record, dynamic to tmax.
     constexpr size_t kFirst = offsetof(PixelFrame, dynamic);
-    constexpr size_t kEnd = offsetof(PixelFrame, reserved2);
+    constexpr size_t kEnd = offsetof(PixelFrame, pictureCount);
     std::memcpy(reinterpret_cast<char *>(&target) + kFirst, reinterpret_cast<const char *>(&job.frame) + kFirst,
                 kEnd - kFirst);
     // The picture is target's now, and the hand-over says so.

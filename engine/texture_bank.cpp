@@ -75,6 +75,7 @@ bool TextureBank::fillFrame(int slot, const std::string &folder, const std::stri
         return false;
     }
     described.slot = slot;
+    described.layoutsOffered = TextureSlot::compressedLayoutsOffered();
     frames_[static_cast<size_t>(slot)] = described;
     return true;
 }

@@ -1,7 +1,11 @@
 #include "texture_slot.h"
 
+#include <GL/glext.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "export_table.h"
@@ -78,6 +82,15 @@ void TextureSlot::attachFrame(PixelFrame *frame)
     tmin_ = frame->tmin;
     smax_ = frame->smax;
     tmax_ = frame->tmax;
+    uploadedPicture_ = 0;
+    if (const GLenum format = compressedFormatOf(*frame)) {
+        // The source fills the padding itself; the blocks go up as they are.
+        padded_ = false;
+        createTexture(nullptr);
+        glCompressedTexImage2D(GL_TEXTURE_2D, 0, format, textureWidth_, textureHeight_, 0,
+                               static_cast<GLsizei>(compressedBytesOf(*frame)), pixels_);
+        return;
+    }
     preparePadding(*frame);
     if (frame->dynamic) {
         createTexture(nullptr);
@@ -102,9 +115,18 @@ void TextureSlot::attachFrame(PixelFrame *frame)
 void TextureSlot::refresh()
 {
     if (!valid_ || !needsUpdate()) return;
+    dirty_ = false;
+    const int32_t picture = frame_->pictureCount;
+    if (picture != 0 && picture == uploadedPicture_) return;
+    uploadedPicture_ = picture;
     bind();
-    setComponents(frame_->components);
     pixels_ = frame_->pixels;
+    if (const GLenum format = compressedFormatOf(*frame_)) {
+        glCompressedTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, textureWidth_, textureHeight_, format,
+                                  static_cast<GLsizei>(compressedBytesOf(*frame_)), pixels_);
+        return;
+    }
+    setComponents(frame_->components);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame_->imageWidth, frame_->imageHeight, refreshFormat_,
@@ -118,7 +140,30 @@ void TextureSlot::refresh()
             uploadMirroredBlock(0, 0, textureWidth_, textureHeight_);
         }
     }
-    dirty_ = false;
+}
+
+GLenum TextureSlot::compressedFormatOf(const PixelFrame &frame)
+{
+    switch (frame.pixelLayout) {
+    case MORU_PIXEL_LAYOUT_DXT1: return GL_COMPRESSED_RGB_S3TC_DXT1_EXT;
+    case MORU_PIXEL_LAYOUT_DXT5: return GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+    default: return 0;
+    }
+}
+
+size_t TextureSlot::compressedBytesOf(const PixelFrame &frame)
+{
+    const size_t blocks = static_cast<size_t>(frame.textureWidth / 4) * static_cast<size_t>(frame.textureHeight / 4);
+    return blocks * (frame.pixelLayout == MORU_PIXEL_LAYOUT_DXT1 ? 8u : 16u);
+}
+
+uint8_t TextureSlot::compressedLayoutsOffered()
+{
+    const char *variable = std::getenv("MORUX_NO_COMPRESSED_TEXTURES");
+    if (variable && *variable && std::strcmp(variable, "0") != 0) return 0;
+    const auto *extensions = reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS));
+    if (!extensions || !std::strstr(extensions, "GL_EXT_texture_compression_s3tc")) return 0;
+    return static_cast<uint8_t>((1u << MORU_PIXEL_LAYOUT_DXT1) | (1u << MORU_PIXEL_LAYOUT_DXT5));
 }
 
 // The mirror maps, and for a moving picture the buffer of its padding's

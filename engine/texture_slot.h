@@ -50,6 +50,11 @@ public:
     // (a preview); the matrices and the matrix mode are left as found.
     void drawQuad() const;
 
+    // The compressed layouts (bits 1 << MORU_PIXEL_LAYOUT_*) that the current
+    // GL context takes: DXT1 and DXT5 where it offers S3TC, none without a
+    // context or when MORUX_NO_COMPRESSED_TEXTURES is set (to compare both paths).
+    static uint8_t compressedLayoutsOffered();
+
     // Reads the picture at path through the image reader library at
     // decoderPath into a padded power-of-two texture. true when the slot has
     // a texture afterwards.
@@ -80,6 +85,9 @@ private:
     void preparePadding(const PixelFrame &frame);
     // Fills that block of the bound texture with the mirrored picture.
     void uploadMirroredBlock(int x, int y, int width, int height);
+    // The GL format of the frame's compressed layout; 0 for RGBA.
+    static GLenum compressedFormatOf(const PixelFrame &frame);
+    static size_t compressedBytesOf(const PixelFrame &frame);
 
     DynamicLibrary imageLibrary_;
     GLuint texture_ = 0;
@@ -95,6 +103,9 @@ private:
     bool dirty_ = false;
     float smin_ = 0.0f, smax_ = 1.0f, tmin_ = 0.0f, tmax_ = 1.0f;
     PixelFrame *frame_ = nullptr;
+    // The attached frame's pictureCount at its last upload: a counted picture
+    // already in the texture is not uploaded again.
+    int32_t uploadedPicture_ = 0;
     int kind_ = kStillImage;
     MoruImgDecodeLoader loader_ = nullptr;
     // The image reader's buffer, kept for the slot's life (pixels_ points into it).

@@ -13,6 +13,13 @@
  *      offset 324, reserved before), set by morux; OpenPixelFile no longer
  *      takes a non-null pixels field as a picture read ahead. The record's
  *      layout and size are unchanged.
+ *   5  Three reserved fields named, the record's layout and size unchanged:
+ *      pixelLayout (library) says how pixels are laid out, layoutsOffered
+ *      (morux) which compressed layouts the GL driver takes, and pictureCount
+ *      (library) counts the pictures written into pixels, so that morux
+ *      uploads a moving picture only when it changed. A version-4 library
+ *      leaves all three 0 (morux clears the record): RGBA, uploaded every
+ *      frame, as before.
  *
  * Loading. morux loads each library with dlopen and looks the eight exports
  * up in the order of MORU_PIXEL_SOURCE_EXPORTS; the first one missing makes
@@ -56,7 +63,10 @@ typedef struct PixelFrame {
     int32_t readAhead;     /* morux: MORU_PIXEL_READ_AHEAD when the library fields hold
                               DecodePixelFile's picture of this path, else 0 */
     uint8_t dynamic;       /* library: 1 when new pictures come over time (movies) */
-    uint8_t reserved1[3];
+    uint8_t pixelLayout;   /* library: MORU_PIXEL_LAYOUT_* of pixels */
+    uint8_t layoutsOffered; /* morux: bit (1 << layout) for each compressed layout the
+                               GL driver takes; a library may only choose one of these */
+    uint8_t reserved1;
     uint8_t *pixels;       /* library: imageWidth x imageHeight pixels of components
                               bytes, rows one after another; the library allocates it */
     int32_t textureWidth;  /* library: power of two >= imageWidth */
@@ -68,7 +78,8 @@ typedef struct PixelFrame {
     float tmin;
     float smax;
     float tmax;            /* tmax < tmin turns a top-down picture upright */
-    int32_t reserved2;
+    int32_t pictureCount;  /* library: pictures written into pixels so far (1, 2, ...);
+                              0 when the library does not count them */
     float frameTime;       /* morux: seconds since the previous frame, set before UpdateFrame */
 } PixelFrame;
 
@@ -98,7 +109,17 @@ typedef void (*MoruPixelFinalize)(PixelFrame *frame);
 typedef int (*MoruPixelDecodeFile)(PixelFrame *frame);
 #define MORU_PIXEL_READ_AHEAD 0x52644168 /* "RdAh": no value a cleared or stray field holds by chance */
 
-#define MORU_PIXEL_SOURCE_VERSION 4
+/* pixelLayout. RGBA: imageWidth x imageHeight pixels of components bytes, as
+ * described at the record. DXT1 and DXT5: S3TC blocks (BC1, 8 bytes, RGB; BC3,
+ * 16 bytes, RGBA) of the whole texture, textureWidth / 4 x textureHeight / 4
+ * blocks, rows of blocks one after another, the padding outside the picture's
+ * rectangle included (the library fills it); both texture sides are at least
+ * 4. morux uploads them compressed, as they are. */
+#define MORU_PIXEL_LAYOUT_RGBA 0
+#define MORU_PIXEL_LAYOUT_DXT1 1
+#define MORU_PIXEL_LAYOUT_DXT5 2
+
+#define MORU_PIXEL_SOURCE_VERSION 5
 
 /* The required exports in the order morux looks them up:
  * X(export name, binding type). */

@@ -18,6 +18,8 @@ packages=(
   liblo-dev liblo-tools ableton-link-dev
   # offline render without an X server (EGL on Mesa's surfaceless platform)
   libegl-dev libegl1-mesa
+  # movie: HAP's Snappy compression, undone to upload S3TC blocks as they are
+  libsnappy-dev
 )
 missing=()
 for p in "${packages[@]}"; do

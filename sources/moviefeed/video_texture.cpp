@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "moruPixelFrame.h"
+
 namespace morux {
 
 namespace {
@@ -121,6 +123,30 @@ const AVCodec *CVideoTexture::decoderFor(const AVCodecParameters &parameters) co
     return avcodec_find_decoder(parameters.codec_id);
 }
 
+int CVideoTexture::chooseBlocks(int offered, int textureWidth, int textureHeight)
+{
+    const HapBlocks blocks = prepared() ? hapBlocksOfTag(stream_->codecpar->codec_tag) : HapBlocks::kNone;
+    const int layout = blocks == HapBlocks::kDxt1   ? MORU_PIXEL_LAYOUT_DXT1
+                       : blocks == HapBlocks::kDxt5 ? MORU_PIXEL_LAYOUT_DXT5
+                                                    : MORU_PIXEL_LAYOUT_RGBA;
+    if (layout == MORU_PIXEL_LAYOUT_RGBA || (offered & (1 << layout)) == 0 || !orientation_.upright() ||
+        width_ % 4 != 0 || height_ % 4 != 0 || textureWidth % 4 != 0 || textureHeight % 4 != 0)
+        return MORU_PIXEL_LAYOUT_RGBA;
+    shownPacket_.reset(av_packet_alloc());
+    upcomingPacket_.reset(av_packet_alloc());
+    if (!shownPacket_ || !upcomingPacket_) return MORU_PIXEL_LAYOUT_RGBA;
+    blocks_ = blocks;
+    const size_t blockBytes = blockBytesOf(blocks);
+    pictureBlocks_.assign(static_cast<size_t>(width_ / 4) * static_cast<size_t>(height_ / 4) * blockBytes, 0);
+    mirror_ = std::make_unique<BlockMirror>(blocks, width_ / 4, height_ / 4, textureWidth / 4, textureHeight / 4);
+    textureBlockBytes_ = static_cast<size_t>(textureWidth / 4) * static_cast<size_t>(textureHeight / 4) * blockBytes;
+    std::printf("moviefeed: %s: HAP blocks (%s) uploaded compressed\n", path_.c_str(),
+                blocks == HapBlocks::kDxt1 ? "DXT1" : "DXT5");
+    return layout;
+}
+
+size_t CVideoTexture::textureBlockBytes() const { return textureBlockBytes_; }
+
 void CVideoTexture::play()
 {
     if (prepared()) rewind();
@@ -129,6 +155,7 @@ void CVideoTexture::play()
 void CVideoTexture::update(float frameTime, uint8_t *target)
 {
     if (!prepared() || undecodable_) return;
+    ++updates_;
     runningTime_ += std::llround(static_cast<double>(frameTime) * kTicksPerSecond);
     bool looped = false;
     bool pictureDue = false;
@@ -149,12 +176,66 @@ void CVideoTexture::update(float frameTime, uint8_t *target)
             continue;
         }
         if (!awaitingFirstPicture_ && upcomingTime_ > streamTimeOf(runningTime_)) break;
-        std::swap(shown_, upcoming_);
+        if (blocks_ != HapBlocks::kNone)
+            std::swap(shownPacket_, upcomingPacket_);
+        else
+            std::swap(shown_, upcoming_);
+        shownTime_ = upcomingTime_;
         upcomingReady_ = false;
         awaitingFirstPicture_ = false;
         pictureDue = true;
     }
-    if (pictureDue) convert(*shown_, target);
+    if (!pictureDue) return;
+    countPassedOver();
+    if (blocks_ != HapBlocks::kNone)
+        unpackBlocks(target);
+    else
+        convert(*shown_, target);
+    ++picturesShown_;
+}
+
+// Counted from the pictures' times (a picture's duration apart) rather than
+// from the pictures received, since the decoder is told to leave out the
+// pictures that will be passed over.
+void CVideoTexture::countPassedOver()
+{
+    if (pictureDuration_ > 0 && shownTime_ > previousShownTime_) {
+        const int64_t steps = (shownTime_ - previousShownTime_ + pictureDuration_ / 2) / pictureDuration_;
+        if (steps > 1) picturesPassedOver_ += steps - 1;
+    }
+    previousShownTime_ = shownTime_;
+}
+
+bool CVideoTexture::readNextPacket()
+{
+    if (streamEnded_) return false;
+    av_packet_unref(upcomingPacket_.get());
+    while (av_read_frame(format_.get(), upcomingPacket_.get()) >= 0) {
+        if (upcomingPacket_->stream_index == stream_->index) {
+            const int64_t stamp = upcomingPacket_->pts != AV_NOPTS_VALUE ? upcomingPacket_->pts : upcomingPacket_->dts;
+            upcomingTime_ = stamp != AV_NOPTS_VALUE ? stamp : upcomingTime_ + pictureDuration_;
+            endTime_ = upcomingTime_ + (upcomingPacket_->duration > 0 ? upcomingPacket_->duration : pictureDuration_);
+            upcomingReady_ = true;
+            decodedSinceRewind_ = true;
+            return true;
+        }
+        av_packet_unref(upcomingPacket_.get());
+    }
+    streamEnded_ = true;
+    return false;
+}
+
+// A damaged packet leaves the texture's previous picture (said once).
+void CVideoTexture::unpackBlocks(uint8_t *target)
+{
+    if (!unpackHapFrame(shownPacket_->data, static_cast<size_t>(shownPacket_->size), blocks_, pictureBlocks_.data(),
+                        pictureBlocks_.size())) {
+        if (!damagedPacketReported_)
+            std::fprintf(stderr, "moviefeed: %s: a damaged HAP picture is skipped\n", path_.c_str());
+        damagedPacketReported_ = true;
+        return;
+    }
+    mirror_->place(pictureBlocks_.data(), target);
 }
 
 void CVideoTexture::rewind()
@@ -164,6 +245,7 @@ void CVideoTexture::rewind()
     avcodec_flush_buffers(codec_.get());
     runningTime_ = 0;
     upcomingTime_ = startTime_ - pictureDuration_;
+    previousShownTime_ = upcomingTime_;
     upcomingReady_ = false;
     flushSent_ = false;
     streamEnded_ = false;
@@ -173,6 +255,7 @@ void CVideoTexture::rewind()
 
 bool CVideoTexture::decodeNext()
 {
+    if (blocks_ != HapBlocks::kNone) return readNextPacket();
     if (streamEnded_) return false;
     for (;;) {
         const int received = avcodec_receive_frame(codec_.get(), upcoming_.get());
@@ -198,6 +281,10 @@ bool CVideoTexture::feedDecoder()
     if (flushSent_) return false;
     while (av_read_frame(format_.get(), packet_.get()) >= 0) {
         const bool video = packet_->stream_index == stream_->index;
+        // A picture whose successor is due already will be passed over in
+        // this update: the decoder may leave it out when no other picture
+        // refers to it.
+        if (video) codec_->skip_frame = passedOverForSure(*packet_) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
         // A packet the decoder refuses is corrupt and skipped.
         if (video) avcodec_send_packet(codec_.get(), packet_.get());
         av_packet_unref(packet_.get());
@@ -206,6 +293,13 @@ bool CVideoTexture::feedDecoder()
     avcodec_send_packet(codec_.get(), nullptr);
     flushSent_ = true;
     return true;
+}
+
+bool CVideoTexture::passedOverForSure(const AVPacket &packet) const
+{
+    const int64_t duration = packet.duration > 0 ? packet.duration : pictureDuration_;
+    return !awaitingFirstPicture_ && duration > 0 && packet.pts != AV_NOPTS_VALUE &&
+           packet.pts + duration <= streamTimeOf(runningTime_);
 }
 
 int64_t CVideoTexture::streamTimeOf(int64_t ticks) const

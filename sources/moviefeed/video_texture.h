@@ -14,6 +14,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "hap_frame.h"
 #include "picture_orientation.h"
 
 namespace morux {
@@ -32,6 +33,15 @@ public:
     int width() const { return orientation_.displayedWidth(width_, height_); }
     int height() const { return orientation_.displayedHeight(width_, height_); }
 
+    // Chooses to deliver the stream's S3TC blocks as they are, into a texture
+    // of textureWidth x textureHeight (padding mirrored), when the stream is
+    // HAP or HAP Alpha, offered holds the layout's bit (1 << MORU_PIXEL_LAYOUT_*),
+    // the picture is upright and both its sides are multiples of 4. Answers the
+    // layout (MORU_PIXEL_LAYOUT_RGBA when it keeps decoding to RGBA).
+    int chooseBlocks(int offered, int textureWidth, int textureHeight);
+    // The bytes of the texture's blocks in the chosen layout (0 for RGBA).
+    size_t textureBlockBytes() const;
+
     // Starts the movie from the beginning.
     void play();
     // Advances the running time by frameTime seconds and writes the picture
@@ -39,6 +49,14 @@ public:
     // upright). When the
     // stream ends before that time the movie starts again in the same call.
     void update(float frameTime, uint8_t *target);
+
+    // Pictures written into the target so far (counts on across loops).
+    int32_t picturesShown() const { return picturesShown_; }
+    // Pictures that became due and were replaced by a later one in the same
+    // update, so never shown: late for the display pass their time fell in.
+    int64_t picturesPassedOver() const { return picturesPassedOver_; }
+    int64_t updates() const { return updates_; }
+    const std::string &path() const { return path_; }
 
 private:
     struct FormatCloser {
@@ -77,6 +95,16 @@ private:
     bool prepareScaler(const AVFrame &picture);
     // Writes the picture into target as RGBA at the movie's size.
     void convert(const AVFrame &picture, uint8_t *target);
+    // The packet's picture and the one after it are both due at the running
+    // time, so the update in progress passes the picture over.
+    bool passedOverForSure(const AVPacket &packet) const;
+    // Adds the pictures between the last shown and the one shown now.
+    void countPassedOver();
+    // Reads the next packet of the video stream into upcomingPacket_ (the
+    // blocks path: HAP packets are whole pictures); false at the end.
+    bool readNextPacket();
+    // Unpacks the shown packet's blocks into target with the padding mirrored.
+    void unpackBlocks(uint8_t *target);
 
     // What the scaler converts from.
     struct ScalerInput {
@@ -95,6 +123,15 @@ private:
     std::unique_ptr<AVFrame, FrameFreer> shown_;
     std::unique_ptr<AVFrame, FrameFreer> upcoming_;
     std::unique_ptr<SwsContext, ScalerFreer> scaler_;
+    // The blocks path: packets instead of decoded pictures, the picture's
+    // blocks as unpacked, and how they are placed into the texture.
+    HapBlocks blocks_ = HapBlocks::kNone;
+    std::unique_ptr<AVPacket, PacketFreer> shownPacket_;
+    std::unique_ptr<AVPacket, PacketFreer> upcomingPacket_;
+    std::vector<uint8_t> pictureBlocks_;
+    std::unique_ptr<BlockMirror> mirror_;
+    size_t textureBlockBytes_ = 0;
+    bool damagedPacketReported_ = false;
     AVStream *stream_ = nullptr;
 
     // The decoded picture's size.
@@ -126,6 +163,12 @@ private:
     // A whole pass from the start to the end gave no picture: update stops
     // reading the file.
     bool undecodable_ = false;
+
+    int64_t shownTime_ = 0;
+    int64_t previousShownTime_ = 0;
+    int32_t picturesShown_ = 0;
+    int64_t picturesPassedOver_ = 0;
+    int64_t updates_ = 0;
 };
 
 }  // namespace morux

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
@@ -35,8 +36,10 @@ const PixelSourceCalls &movieSource()
 // A movie opened by the source in one slot, finalized and freed at the end.
 class OpenedMovie {
 public:
-    OpenedMovie(const std::string &name, int slot)
-        : frame_(bankFrame(TestMovies::get().folder(), name, slot)), answer_(movieSource().OpenPixelFile(&frame_))
+    // layoutsOffered: the compressed layouts morux says the GL driver takes.
+    OpenedMovie(const std::string &name, int slot, uint8_t layoutsOffered = 0)
+        : frame_(offering(bankFrame(TestMovies::get().folder(), name, slot), layoutsOffered)),
+          answer_(movieSource().OpenPixelFile(&frame_))
     {
         if (accepted()) movieSource().Play(&frame_);
     }
@@ -71,6 +74,12 @@ public:
     }
 
 private:
+    static PixelFrame offering(PixelFrame frame, uint8_t layouts)
+    {
+        frame.layoutsOffered = layouts;
+        return frame;
+    }
+
     PixelFrame frame_;
     int answer_;
 };
@@ -655,6 +664,164 @@ TEST(MovieSource, MovieWithoutADecodablePictureStaysBlackAndNeverBlocks)
         "moviefeed: " + TestMovies::get().path(TestMovies::kUndecodable) + ": no picture decodes from start to end";
     EXPECT_NE(err.find(line), std::string::npos) << err;
     EXPECT_EQ(err.find(line), err.rfind(line)) << err;
+}
+
+// HAP movies, made here by ffmpeg's encoder: 80 x 48 (a texture of 128 x 64,
+// padded on both sides) in four fields split at column 78 and row 42, inside
+// blocks, so that the blocks mirrored into the padding must be turned over.
+constexpr int kHapWidth = 80, kHapHeight = 48, kHapSplitX = 78, kHapSplitY = 42;
+constexpr Rgb kHapFields[4] = {{200, 40, 10}, {20, 60, 220}, {30, 180, 90}, {240, 240, 240}};
+
+std::string hapMovie(const std::string &format)
+{
+    const std::string name = "fields_" + format + ".mov";
+    const std::string path = TestMovies::get().path(name);
+    if (access(path.c_str(), F_OK) != 0) {
+        auto field = [](int i, int w, int h) {
+            char text[96];
+            std::snprintf(text, sizeof text, "color=c=0x%02X%02X%02X:s=%dx%d:r=10:d=1[f%d];", kHapFields[i].r,
+                          kHapFields[i].g, kHapFields[i].b, w, h, i);
+            return std::string(text);
+        };
+        const int right = kHapWidth - kHapSplitX, bottom = kHapHeight - kHapSplitY;
+        const std::string graph = field(0, kHapSplitX, kHapSplitY) + field(1, right, kHapSplitY) +
+                                  field(2, kHapSplitX, bottom) + field(3, right, bottom) +
+                                  "[f0][f1]hstack[top];[f2][f3]hstack[bottom];[top][bottom]vstack,format=rgba";
+        EXPECT_TRUE(runFfmpeg("-filter_complex \"" + graph + "\" -c:v hap -format " + format + " \"" + path + "\""));
+    }
+    return name;
+}
+
+Rgb fieldAt(int x, int y) { return kHapFields[(x < kHapSplitX ? 0 : 1) + (y < kHapSplitY ? 0 : 2)]; }
+
+// The texel (x, y) of a texture of S3TC blocks (DXT1 or the colour half of
+// DXT5): the block's two 5:6:5 colours and what lies between them.
+Rgb s3tcTexel(const uint8_t *blocks, int layout, int textureWidth, int x, int y)
+{
+    const size_t blockBytes = layout == MORU_PIXEL_LAYOUT_DXT1 ? 8 : 16;
+    const uint8_t *block = blocks + (static_cast<size_t>(y / 4) * (textureWidth / 4) + x / 4) * blockBytes;
+    if (layout == MORU_PIXEL_LAYOUT_DXT5) block += 8;
+    const int c0 = block[0] | block[1] << 8, c1 = block[2] | block[3] << 8;
+    auto expand = [](int c, int channel) {
+        const int bits = channel == 1 ? 6 : 5, shift = channel == 0 ? 11 : channel == 1 ? 5 : 0;
+        const int v = (c >> shift) & ((1 << bits) - 1);
+        return v * 255 / ((1 << bits) - 1);
+    };
+    const int index = (block[4 + y % 4] >> (2 * (x % 4))) & 3;
+    int out[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        const int a = expand(c0, ch), b = expand(c1, ch);
+        const bool four = c0 > c1 || layout == MORU_PIXEL_LAYOUT_DXT5;
+        out[ch] = index == 0 ? a : index == 1 ? b : !four ? (index == 2 ? (a + b) / 2 : 0)
+                                                           : index == 2 ? (2 * a + b) / 3 : (a + 2 * b) / 3;
+    }
+    return {static_cast<uint8_t>(out[0]), static_cast<uint8_t>(out[1]), static_cast<uint8_t>(out[2])};
+}
+
+struct HapCase {
+    const char *format;
+    int layout;
+};
+
+class HapMovie : public testing::TestWithParam<HapCase> {};
+
+// Every texel, padding included, shows the picture's texel that the mirror
+// gives (within what S3TC's 5:6:5 colours keep), except where the source
+// block holds all four fields, which S3TC cannot keep apart.
+TEST_P(HapMovie, BlocksAreHandedOverWithTheirPaddingMirrored)
+{
+    const HapCase &c = GetParam();
+    const uint8_t offered = (1 << MORU_PIXEL_LAYOUT_DXT1) | (1 << MORU_PIXEL_LAYOUT_DXT5);
+    OpenedMovie movie(hapMovie(c.format), 50, offered);
+    ASSERT_TRUE(movie.accepted());
+    const PixelFrame &frame = movie.frame();
+    ASSERT_EQ(frame.pixelLayout, c.layout);
+    expectPicture(frame, {1, kHapWidth, kHapHeight, 128, 64, 0.0f, 0.75f, 0.625f, 0.0f});
+    EXPECT_EQ(frame.pictureCount, 0);
+    movie.update(0.0f);
+    EXPECT_EQ(frame.pictureCount, 1);
+    const auto mirrored = [](int i, int size) { return i < size ? i : 2 * size - 1 - i; };
+    int worst = 0, checked = 0;
+    for (int y = 0; y < frame.textureHeight; ++y) {
+        for (int x = 0; x < frame.textureWidth; ++x) {
+            const int sx = mirrored(x, kHapWidth), sy = mirrored(y, kHapHeight);
+            if (sx / 4 == kHapSplitX / 4 && sy / 4 == kHapSplitY / 4) continue;
+            const Rgb got = s3tcTexel(frame.pixels, c.layout, frame.textureWidth, x, y), want = fieldAt(sx, sy);
+            worst = std::max({worst, std::abs(got.r - want.r), std::abs(got.g - want.g), std::abs(got.b - want.b)});
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 8000);
+    EXPECT_LE(worst, 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, HapMovie,
+                         testing::Values(HapCase{"hap", MORU_PIXEL_LAYOUT_DXT1},
+                                         HapCase{"hap_alpha", MORU_PIXEL_LAYOUT_DXT5}),
+                         [](const testing::TestParamInfo<HapCase> &param) { return std::string(param.param.format); });
+
+struct HapRgbaCase {
+    const char *format;
+    uint8_t offered;
+};
+
+class HapMovieAsRgba : public testing::TestWithParam<HapRgbaCase> {};
+
+// Without S3TC offered, and for HAP Q whatever is offered (its scaled YCoCg
+// blocks are no RGB texture), FFmpeg decodes the picture to RGBA.
+TEST_P(HapMovieAsRgba, IsDecodedToRgbaWithItsColours)
+{
+    const HapRgbaCase &c = GetParam();
+    OpenedMovie movie(hapMovie(c.format), 51, c.offered);
+    ASSERT_TRUE(movie.accepted());
+    ASSERT_EQ(movie.frame().pixelLayout, MORU_PIXEL_LAYOUT_RGBA);
+    movie.update(0.0f);
+    const PixelFrame &frame = movie.frame();
+    int worst = 0;
+    for (int y = 0; y < kHapHeight; ++y) {
+        for (int x = 0; x < kHapWidth; ++x) {
+            if (x / 4 == kHapSplitX / 4 && y / 4 == kHapSplitY / 4) continue;
+            const uint8_t *p = frame.pixels + (static_cast<size_t>(y) * kHapWidth + x) * 4;
+            const Rgb want = fieldAt(x, y);
+            worst = std::max({worst, std::abs(p[0] - want.r), std::abs(p[1] - want.g), std::abs(p[2] - want.b)});
+        }
+    }
+    EXPECT_LE(worst, 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, HapMovieAsRgba,
+                         testing::Values(HapRgbaCase{"hap", 0}, HapRgbaCase{"hap_alpha", 0},
+                                         HapRgbaCase{"hap_q", (1 << MORU_PIXEL_LAYOUT_DXT1) |
+                                                                  (1 << MORU_PIXEL_LAYOUT_DXT5)}),
+                         [](const testing::TestParamInfo<HapRgbaCase> &param) {
+                             return std::string(param.param.format) + (param.param.offered ? "_offered" : "");
+                         });
+
+// pictureCount moves only when a new picture is written (so morux uploads
+// only then), and pictures whose successor was due in the same update are
+// counted as passed over: 10 pictures a second updated every 0.25 s show
+// every second or third picture: 21 pictures to 2.0 s, 9 shown, 12 passed over.
+TEST(MovieSource, CountsPicturesShownAndPassedOver)
+{
+    OpenedMovie movie(TestMovies::kPattern, 52);
+    ASSERT_TRUE(movie.accepted());
+    movie.update(0.0f);
+    EXPECT_EQ(movie.frame().pictureCount, 1);
+    movie.update(0.02f);
+    EXPECT_EQ(movie.frame().pictureCount, 1) << "the same picture is due";
+    movie.update(0.08f);
+    EXPECT_EQ(movie.frame().pictureCount, 2);
+    testing::internal::CaptureStderr();
+    setenv("MORUX_MOVIE_REPORT", "0", 1);
+    {
+        OpenedMovie paced(TestMovies::kPattern, 53);
+        ASSERT_TRUE(paced.accepted());
+        paced.update(0.0f);
+        paced.update(0.25f, 8);  // running time 2.0 s: picture 20
+    }
+    unsetenv("MORUX_MOVIE_REPORT");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("updates=9 shown=9 passed_over=12"), std::string::npos) << err;
 }
 
 }  // namespace
