@@ -140,6 +140,15 @@ def main(folder):
     add("exif8.webp", 0, translucent_colours)
     os.remove(path("source.png"))
 
+    # Wider than the largest texture (16384 without a GL context): scaled down
+    # to it, its aspect kept (40 * 16384 / 20000 = 32.8 rows).
+    wide = Image.new("RGB", (20000, 40))
+    for box, colour in zip([(0, 0, 10000, 20), (10000, 0, 20000, 20), (0, 20, 10000, 40), (10000, 20, 20000, 40)],
+                           QUADRANTS):
+        wide.paste(colour[:3], box)
+    wide.save(path("wide.png"))
+    manifest.append("wide.png 16384 33 8 %s" % hexes(QUADRANTS))
+
     # Bad files: cut short, damaged in the middle, and size bombs.
     for name in ["rgba8.png", "baseline.jpg", "lossy.webp"]:
         data = open(path(name), "rb").read()
