@@ -24,6 +24,8 @@ echo "building the benchmarked targets in $build ..."
 cmake --build "$build" -j2 --target morux imgdecode imagefeed moviefeed screenfeed midiport reelplay \
   morux_screen_layouts morux_font morux_skins reference_quads swap_clock bench_make_pictures moviefeed_bench \
   bench_sgi_decode obj_vs_tinyobj frei0r_bench isf_vs_bare >/dev/null
+# stills: the PNG/JPEG/WebP reader's benchmark (rows 13 and 14).
+cmake --build "$build" -j2 --target bench_picture_decode >/dev/null
 stage=$build/stage
 bench=$build/bench
 
@@ -268,6 +270,22 @@ read -r a b < <(sed -n 's/^resident memory: \([0-9]*\) kB after a tenth of the r
 growth=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.1f", (b - a) / 1024 }')
 row "12 OSC flood MB growth after 6 s" "$growth" "16" "-" "<16MB" \
   "$(grep -q 'show played on, newest values applied' <<<"$out" && awk -v g="$growth" 'BEGIN { print (g < 16) ? "yes" : "NO" }' || echo NO)"
+
+# --- 13. JPEG decoding against ImageMagick --------------------------------
+echo "13. JPEG reader against ImageMagick (bench/jpeg_vs_imagemagick.sh) ..."
+out=$("$root/bench/jpeg_vs_imagemagick.sh" "$build")
+sed 's/^/   /' <<<"$out"
+read -r a a_cpu < <(sed -n 's/^bench_picture_decode, whole process, one *\([0-9.]*\) *\([0-9.]*\)/\1 \2/p' <<<"$out")
+read -r b b_cpu < <(sed -n 's/^ImageMagick convert file.jpg rgba:\/dev\/null *\([0-9.]*\) *\([0-9.]*\)/\1 \2/p' <<<"$out")
+row "13 JPEG 4000x3000 ms (ratio IM/morux)" "$a" "$b" "$(ratio "$b" "$a")" ">=1.0" "$(met "$(ratio "$b" "$a")" 1.0)"
+row "  CPU ms (ratio IM/morux)" "$a_cpu" "$b_cpu" "$(ratio "$b_cpu" "$a_cpu")" ">=1.0" "$(met "$(ratio "$b_cpu" "$a_cpu")" 1.0)"
+
+# --- 14. start-up with 64 JPEG pictures against the same as SGI files -----
+echo "14. start-up to the first frame, 64 pictures of 4000x3000, JPEG against SGI (bench/stills_bank_startup.sh) ..."
+out=$("$root/bench/stills_bank_startup.sh" "$stage" "$bench" 64 "$runs")
+sed 's/^/   /' <<<"$out"
+read -r a b < <(sed -n 's/^median start-up ms: jpeg \([0-9.]*\), sgi \([0-9.]*\)/\1 \2/p' <<<"$out")
+row "14 start-up ms, 64 stills (ratio sgi/jpeg)" "$a" "$b" "$(ratio "$b" "$a")" ">=1.0" "$(met "$(ratio "$b" "$a")" 1.0)"
 
 # --- the table -----------------------------------------------------------
 echo

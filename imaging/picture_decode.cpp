@@ -42,11 +42,15 @@ std::string sizeRefusal(std::size_t width, std::size_t height, const PictureLimi
     return {};
 }
 
+// Orientation of a picture decoded upright with its rows bottom to top already.
+constexpr int kAlreadyUpright = 0;
+
 // The upright picture from the decoded one, scaled to the texture limit.
 DecodedPicture finish(MallocPixels top, int width, int height, int orientation, const PictureLimits &limits)
 {
     DecodedPicture picture;
-    MallocPixels upright = orientUpright(top.get(), width, height, orientation);
+    MallocPixels upright = orientation == kAlreadyUpright ? std::move(top)
+                                                          : orientUpright(top.get(), width, height, orientation);
     top.reset();
     if (!upright) {
         picture.error = "out of memory";
@@ -162,7 +166,7 @@ void cmykToRgba(unsigned char *row, int width, bool inverted)
 }
 
 struct JpegOutcome {
-    unsigned char *pixels = nullptr;  // malloc'd, rows top to bottom
+    unsigned char *pixels = nullptr;  // malloc'd; rows bottom to top when orientation is kAlreadyUpright
     int width = 0, height = 0, orientation = 1;
     char error[JMSG_LENGTH_MAX + 200] = {};
 };
@@ -209,8 +213,12 @@ void decodeJpegInto(const unsigned char *data, std::size_t size, const PictureLi
         std::snprintf(out.error, sizeof out.error, "out of memory");
         return;
     }
+    // Upright pictures (most) are written bottom row first straight away,
+    // which saves turning them in another pass.
+    const bool upright = out.orientation == 1;
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = pixels + static_cast<std::size_t>(info.output_scanline) * width * kRgba;
+        const std::size_t line = upright ? height - 1 - info.output_scanline : info.output_scanline;
+        JSAMPROW row = pixels + line * width * kRgba;
         if (jpeg_read_scanlines(&info, &row, 1) != 1) break;
         if (cmyk) cmykToRgba(row, static_cast<int>(width), info.saw_Adobe_marker);
     }
@@ -232,6 +240,7 @@ void decodeJpegInto(const unsigned char *data, std::size_t size, const PictureLi
     out.pixels = pixels;
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);
+    if (upright) out.orientation = kAlreadyUpright;
 }
 
 DecodedPicture decodeJpeg(const unsigned char *data, std::size_t size, const PictureLimits &limits)
