@@ -7,8 +7,8 @@
 #   median start-up ms: jpeg J, sgi S
 #   bench/stills_bank_startup.sh STAGE BENCH_BUILD_DIR [PICTURES [RUNS]]  defaults: 64, 3
 set -euo pipefail
-stage=$1
-bench=$2
+stage=$(cd "$1" && pwd)
+bench=$(cd "$2" && pwd)
 count=${3:-64}
 runs=${4:-3}
 work=$(mktemp -d)

@@ -16,6 +16,9 @@ packages=(
   libfreetype-dev fonts-dejavu-core python3
   frei0r-plugins frei0r-plugins-dev
   liblo-dev liblo-tools ableton-link-dev
+  # stills: the PNG, JPEG and WebP readers, EXIF orientation; Pillow and
+  # cwebp write the test pictures.
+  libspng-dev libjpeg62-turbo-dev libwebp-dev libexif-dev webp python3-pil
 )
 missing=()
 for p in "${packages[@]}"; do
