@@ -102,6 +102,18 @@ load() { cut -d' ' -f1-3 /proc/loadavg; }
 rows=()
 row() { rows+=("$(printf '%-40s %14s %14s %7s %7s %4s' "$@")"); }
 
+# Rows 4 and 13: a reader's script (bench/versus_imagemagick.sh) run, its
+# whole-process wall and CPU times against ImageMagick's as two rows.
+imagemagick_rows() {
+  local label=$1 script=$2 out a a_cpu b b_cpu
+  out=$("$root/bench/$script" "$build")
+  sed 's/^/   /' <<<"$out"
+  read -r a a_cpu < <(sed -n 's/^bench_[a-z_]*, whole process, one decode *\([0-9.]*\) *\([0-9.]*\)/\1 \2/p' <<<"$out")
+  read -r b b_cpu < <(sed -n 's/^ImageMagick convert file\.[a-z]* rgba:\/dev\/null *\([0-9.]*\) *\([0-9.]*\)/\1 \2/p' <<<"$out")
+  row "$label" "$a" "$b" "$(ratio "$b" "$a")" ">=1.0" "$(met "$(ratio "$b" "$a")" 1.0)"
+  row "  CPU ms (ratio IM/morux)" "$a_cpu" "$b_cpu" "$(ratio "$b_cpu" "$a_cpu")" ">=1.0" "$(met "$(ratio "$b_cpu" "$a_cpu")" 1.0)"
+}
+
 echo "machine: $(nproc) CPUs, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), load $(load)"
 
 # --- 1. frame loop against the renderer's own limit ----------------------
@@ -181,12 +193,7 @@ row "  whole moviefeed_bench process" "$a_process" "$b" "$(ratio "$b" "$a_proces
 
 # --- 4. SGI decoding against ImageMagick --------------------------------
 echo "4. SGI reader against ImageMagick (bench/sgi_vs_imagemagick.sh) ..."
-out=$("$root/bench/sgi_vs_imagemagick.sh" "$build")
-sed 's/^/   /' <<<"$out"
-read -r a a_cpu < <(sed -n 's/^bench_sgi_decode, whole process, one decode *\([0-9.]*\) *\([0-9.]*\)/\1 \2/p' <<<"$out")
-read -r b b_cpu < <(sed -n 's/^ImageMagick convert file.rgb rgba:\/dev\/null *\([0-9.]*\) *\([0-9.]*\)/\1 \2/p' <<<"$out")
-row "4 SGI 2048x2048 ms (ratio IM/morux)" "$a" "$b" "$(ratio "$b" "$a")" ">=1.0" "$(met "$(ratio "$b" "$a")" 1.0)"
-row "  CPU ms (ratio IM/morux)" "$a_cpu" "$b_cpu" "$(ratio "$b_cpu" "$a_cpu")" ">=1.0" "$(met "$(ratio "$b_cpu" "$a_cpu")" 1.0)"
+imagemagick_rows "4 SGI 2048x2048 ms (ratio IM/morux)" sgi_vs_imagemagick.sh
 
 # --- 5. OBJ reading against tinyobjloader --------------------------------
 echo "5. OBJ reader against tinyobjloader (obj_vs_tinyobj) ..."
@@ -273,12 +280,7 @@ row "12 OSC flood MB growth after 6 s" "$growth" "16" "-" "<16MB" \
 
 # --- 13. JPEG decoding against ImageMagick --------------------------------
 echo "13. JPEG reader against ImageMagick (bench/jpeg_vs_imagemagick.sh) ..."
-out=$("$root/bench/jpeg_vs_imagemagick.sh" "$build")
-sed 's/^/   /' <<<"$out"
-read -r a a_cpu < <(sed -n 's/^bench_picture_decode, whole process, one *\([0-9.]*\) *\([0-9.]*\)/\1 \2/p' <<<"$out")
-read -r b b_cpu < <(sed -n 's/^ImageMagick convert file.jpg rgba:\/dev\/null *\([0-9.]*\) *\([0-9.]*\)/\1 \2/p' <<<"$out")
-row "13 JPEG 4000x3000 ms (ratio IM/morux)" "$a" "$b" "$(ratio "$b" "$a")" ">=1.0" "$(met "$(ratio "$b" "$a")" 1.0)"
-row "  CPU ms (ratio IM/morux)" "$a_cpu" "$b_cpu" "$(ratio "$b_cpu" "$a_cpu")" ">=1.0" "$(met "$(ratio "$b_cpu" "$a_cpu")" 1.0)"
+imagemagick_rows "13 JPEG 4000x3000 ms (ratio IM/morux)" jpeg_vs_imagemagick.sh
 
 # --- 14. start-up with 64 JPEG pictures against the same as SGI files -----
 echo "14. start-up to the first frame, 64 pictures of 4000x3000, JPEG against SGI (bench/stills_bank_startup.sh) ..."
