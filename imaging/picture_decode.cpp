@@ -1,5 +1,7 @@
 #include "picture_decode.h"
 
+#include "texture_fit.h"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -45,7 +47,24 @@ std::string sizeRefusal(std::size_t width, std::size_t height, const PictureLimi
 // Orientation of a picture decoded upright with its rows bottom to top already.
 constexpr int kAlreadyUpright = 0;
 
-// The upright picture from the decoded one, scaled to the texture limit.
+// The picture at the origin of a cleared buffer of its texture's size; the
+// picture's own buffer when it already has that size. Null when memory is
+// exhausted.
+MallocPixels padToTexture(MallocPixels picture, int width, int height, int textureWidth, int textureHeight)
+{
+    if (width == textureWidth && height == textureHeight) return picture;
+    const std::size_t textureRow = static_cast<std::size_t>(textureWidth) * kRgba;
+    const std::size_t pictureRow = static_cast<std::size_t>(width) * kRgba;
+    MallocPixels padded(static_cast<unsigned char *>(std::calloc(textureRow * static_cast<std::size_t>(textureHeight), 1)));
+    if (!padded) return padded;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(padded.get() + static_cast<std::size_t>(y) * textureRow,
+                    picture.get() + static_cast<std::size_t>(y) * pictureRow, pictureRow);
+    return padded;
+}
+
+// The upright picture from the decoded one, scaled to the texture limit and
+// placed in its texture's buffer when asked.
 DecodedPicture finish(MallocPixels top, int width, int height, int orientation, const PictureLimits &limits)
 {
     DecodedPicture picture;
@@ -61,8 +80,15 @@ DecodedPicture finish(MallocPixels top, int width, int height, int orientation, 
         picture.error = "out of memory while scaling the picture down";
         return picture;
     }
-    picture.width = width;
-    picture.height = height;
+    picture.width = picture.bufferWidth = width;
+    picture.height = picture.bufferHeight = height;
+    if (limits.textureBuffer) {
+        picture.bufferWidth = powerOfTwoAtLeast(width, 1);
+        picture.bufferHeight = powerOfTwoAtLeast(height, 1);
+        picture.pixels = padToTexture(std::move(picture.pixels), width, height, picture.bufferWidth,
+                                      picture.bufferHeight);
+        if (!picture.pixels) picture.error = "out of memory";
+    }
     return picture;
 }
 
@@ -166,8 +192,11 @@ void cmykToRgba(unsigned char *row, int width, bool inverted)
 }
 
 struct JpegOutcome {
-    unsigned char *pixels = nullptr;  // malloc'd; rows bottom to top when orientation is kAlreadyUpright
+    // malloc'd; rows bottom to top when orientation is kAlreadyUpright, then
+    // in the texture's buffer when bufferWidth is not 0
+    unsigned char *pixels = nullptr;
     int width = 0, height = 0, orientation = 1;
+    int bufferWidth = 0, bufferHeight = 0;
     char error[JMSG_LENGTH_MAX + 200] = {};
 };
 
@@ -207,18 +236,25 @@ void decodeJpegInto(const unsigned char *data, std::size_t size, const PictureLi
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     const std::size_t width = info.output_width, height = info.output_height;
-    pixels = static_cast<unsigned char *>(std::malloc(width * height * kRgba));
+    // Upright pictures (most) are written bottom row first straight away,
+    // which saves turning them in another pass; when they need no scaling and
+    // a texture's buffer is wanted, straight into that, saving a copy.
+    const bool upright = out.orientation == 1;
+    const bool intoTexture = upright && limits.textureBuffer && width <= static_cast<std::size_t>(limits.maxSide) &&
+                             height <= static_cast<std::size_t>(limits.maxSide);
+    const std::size_t bufferWidth = intoTexture ? static_cast<std::size_t>(powerOfTwoAtLeast(static_cast<int>(width), 1)) : width;
+    const std::size_t bufferHeight =
+        intoTexture ? static_cast<std::size_t>(powerOfTwoAtLeast(static_cast<int>(height), 1)) : height;
+    pixels = static_cast<unsigned char *>(intoTexture ? std::calloc(bufferWidth * bufferHeight, kRgba)
+                                                      : std::malloc(width * height * kRgba));
     if (!pixels) {
         jpeg_destroy_decompress(&info);
         std::snprintf(out.error, sizeof out.error, "out of memory");
         return;
     }
-    // Upright pictures (most) are written bottom row first straight away,
-    // which saves turning them in another pass.
-    const bool upright = out.orientation == 1;
     while (info.output_scanline < info.output_height) {
         const std::size_t line = upright ? height - 1 - info.output_scanline : info.output_scanline;
-        JSAMPROW row = pixels + line * width * kRgba;
+        JSAMPROW row = pixels + line * bufferWidth * kRgba;
         if (jpeg_read_scanlines(&info, &row, 1) != 1) break;
         if (cmyk) cmykToRgba(row, static_cast<int>(width), info.saw_Adobe_marker);
     }
@@ -241,6 +277,10 @@ void decodeJpegInto(const unsigned char *data, std::size_t size, const PictureLi
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);
     if (upright) out.orientation = kAlreadyUpright;
+    if (intoTexture) {
+        out.bufferWidth = static_cast<int>(bufferWidth);
+        out.bufferHeight = static_cast<int>(bufferHeight);
+    }
 }
 
 DecodedPicture decodeJpeg(const unsigned char *data, std::size_t size, const PictureLimits &limits)
@@ -250,6 +290,15 @@ DecodedPicture decodeJpeg(const unsigned char *data, std::size_t size, const Pic
     if (!out.pixels) {
         DecodedPicture picture;
         picture.error = out.error;
+        return picture;
+    }
+    if (out.bufferWidth > 0) {
+        DecodedPicture picture;
+        picture.width = out.width;
+        picture.height = out.height;
+        picture.bufferWidth = out.bufferWidth;
+        picture.bufferHeight = out.bufferHeight;
+        picture.pixels.reset(out.pixels);
         return picture;
     }
     return finish(MallocPixels(out.pixels), out.width, out.height, out.orientation, limits);

@@ -28,11 +28,16 @@ constexpr std::size_t kMaxDecodedPictureBytes = std::size_t{512} << 20;
 struct PictureLimits {
     int maxSide = 16384;  // GL_MAX_TEXTURE_SIZE: larger pictures are scaled down to fit
     std::size_t maxDecodedBytes = kMaxDecodedPictureBytes;
+    // Deliver the picture at the origin of a buffer whose sides are the
+    // powers of two at least its own (its texture), cleared around it.
+    bool textureBuffer = false;
 };
 
 struct DecodedPicture {
     int width = 0, height = 0;  // after orientation and scaling
-    MallocPixels pixels;        // width * height * 4 bytes, rows bottom to top
+    // The buffer's sides: width and height, or their texture's with textureBuffer.
+    int bufferWidth = 0, bufferHeight = 0;
+    MallocPixels pixels;        // bufferWidth * bufferHeight * 4 bytes, rows bottom to top
     std::string error;          // empty when pixels hold the picture
     bool ok() const { return error.empty(); }
 };

@@ -35,32 +35,27 @@ std::atomic<int> maxTextureSide{0};
 // The picture at the origin of a cleared textureWidth x textureHeight buffer;
 // the picture's own buffer when it already has that size. Null when memory is
 // exhausted.
-uint8_t *padToTexture(morux::MallocPixels &picture, int width, int height, int textureWidth, int textureHeight)
+uint8_t *padToTexture(morux::SgiImage &image, int textureWidth, int textureHeight)
 {
-    if (width == textureWidth && height == textureHeight) return picture.release();
+    if (image.width == textureWidth && image.height == textureHeight) return image.pixels.release();
     const size_t textureRow = static_cast<size_t>(textureWidth) * morux::kPictureComponents;
-    const size_t pictureRow = static_cast<size_t>(width) * morux::kPictureComponents;
+    const size_t pictureRow = static_cast<size_t>(image.width) * morux::kPictureComponents;
     auto *padded = static_cast<uint8_t *>(std::calloc(textureRow * textureHeight, 1));
     if (!padded) return nullptr;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(padded + y * textureRow, picture.get() + y * pictureRow, pictureRow);
+    for (int y = 0; y < image.height; ++y)
+        std::memcpy(padded + y * textureRow, image.pixels.get() + y * pictureRow, pictureRow);
     return padded;
 }
 
-// Hands a decoded picture (rows bottom to top) to the frame, padded to its
-// power-of-two texture.
-std::string handOver(PixelFrame &frame, morux::MallocPixels &picture, int width, int height)
+// Hands a picture (rows bottom to top) at the origin of its texture-sized
+// buffer to the frame: the buffer is the picture handed over, its rows are
+// texture rows.
+void handOverTexture(PixelFrame &frame, uint8_t *pixels, int width, int height, int textureWidth, int textureHeight)
 {
-    const int textureWidth = morux::powerOfTwoAtLeast(width, 1);
-    const int textureHeight = morux::powerOfTwoAtLeast(height, 1);
-    uint8_t *pixels = padToTexture(picture, width, height, textureWidth, textureHeight);
-    if (!pixels) return "out of memory";
-    // The padded buffer is the picture handed over: its rows are texture rows.
     const float smax = static_cast<float>(width) / static_cast<float>(textureWidth);
     const float tmax = static_cast<float>(height) / static_cast<float>(textureHeight);
     morux::handOverPicture(frame, pixels, false,
                            {textureWidth, textureHeight, textureWidth, textureHeight, 0.0f, 0.0f, smax, tmax});
-    return {};
 }
 
 std::string readSgiPicture(PixelFrame &frame)
@@ -71,7 +66,12 @@ std::string readSgiPicture(PixelFrame &frame)
     if (const std::string warning = morux::sgiMissingRowsWarning(decoded); !warning.empty())
         std::fprintf(stderr, "imagefeed: %s: %s\n", frame.path, warning.c_str());
     morux::SgiImage &image = decoded.image;
-    return handOver(frame, image.pixels, image.width, image.height);
+    const int textureWidth = morux::powerOfTwoAtLeast(image.width, 1);
+    const int textureHeight = morux::powerOfTwoAtLeast(image.height, 1);
+    uint8_t *pixels = padToTexture(image, textureWidth, textureHeight);
+    if (!pixels) return "out of memory";
+    handOverTexture(frame, pixels, image.width, image.height, textureWidth, textureHeight);
+    return {};
 }
 
 // A PNG, JPEG or WebP file is read whole (a compressed picture is at most
@@ -89,11 +89,14 @@ std::string readCommonPicture(PixelFrame &frame, std::FILE *file)
     if (std::fread(bytes.get(), 1, static_cast<size_t>(size), file) != static_cast<size_t>(size))
         return "cannot read the file";
     morux::PictureLimits limits;
+    limits.textureBuffer = true;
     if (const int side = maxTextureSide.load(std::memory_order_relaxed); side > 0) limits.maxSide = side;
     morux::DecodedPicture picture = morux::decodePictureMemory(bytes.get(), static_cast<size_t>(size), limits);
     bytes.reset();
     if (!picture.ok()) return picture.error;
-    return handOver(frame, picture.pixels, picture.width, picture.height);
+    handOverTexture(frame, picture.pixels.release(), picture.width, picture.height, picture.bufferWidth,
+                    picture.bufferHeight);
+    return {};
 }
 
 // How the file's first bytes and its name make it a picture of this source.

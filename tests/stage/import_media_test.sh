@@ -74,8 +74,9 @@ check "--subbank 9 takes the movies and four pictures" [ "$(find "$bank/subbank0
 check "the rest goes to the next empty sub-bank after it" [ "$(listing subbank10/imgs)" = "p3_touch_injected_.png p6.png p7.png " ]
 
 # Appending to a sub-bank that holds files: its free slots are filled and
-# named; non-ASCII names become readable ASCII; .ts movies and WebP pictures
-# are taken; the aspect file is written.
+# named, the rest goes on into the next empty one; non-ASCII names (UTF-8 or
+# Latin-1) become readable ASCII; .ts movies and WebP pictures are taken; the
+# aspect file is written.
 more="$tmp_root/more"
 mkdir -p "$more" "$bank/subbank05/imgs"
 touch "$bank/subbank05/imgs/kept.rgb" "$bank/subbank05/imgs/zz.rgb"
@@ -84,8 +85,10 @@ picture "Ærøskøbing café.jpg" blue-white
 convert -size 40x30 gradient:green-black "$more/straße.webp"
 picture "東京.png" white-red
 picture "テスト 2.png" white-red
+latin1=$(printf 'Gr\xfcn.png')
+picture "$latin1" red-blue
 ffmpeg -v error -f lavfi -i "testsrc=size=32x24:rate=5" -t 0.4 -pix_fmt yuv420p "$more/clip.ts"
-mv "$src/Überstück.png" "$src/Ærøskøbing café.jpg" "$src/東京.png" "$src/テスト 2.png" "$more/"
+mv "$src/Überstück.png" "$src/Ærøskøbing café.jpg" "$src/東京.png" "$src/テスト 2.png" "$src/$latin1" "$more/"
 appended=$("$tool" --workdir "$wd" --subbank 5 --aspect fit "$more" 2>&1)
 echo "$appended"
 check "the append says how many slots are free" \
@@ -94,13 +97,17 @@ while read -r folder expected; do
   check "$folder holds: $expected" [ "$(listing "$folder")" = "$expected " ]
 done <<'TABLE'
 subbank05/movs clip.ts
-subbank05/imgs aeroskobing_cafe.jpg file.png file_2.png kept.rgb strasse.webp uberstuck.png zz.rgb
+subbank05/imgs aeroskobing_cafe.jpg file.png file_2.png grun.png kept.rgb strasse.webp zz.rgb
+subbank06/imgs uberstuck.png
 TABLE
-check "a new file is marked" contains "$appended" "slot 46: texture_bank000/subbank05/imgs/uberstuck.png (new)"
-check "an old file whose slot moved says so" contains "$appended" "slot 44: texture_bank000/subbank05/imgs/kept.rgb (was slot 40)"
+check "a new file is marked" contains "$appended" "slot 44: texture_bank000/subbank05/imgs/grun.png (new)"
+check "an old file whose slot moved says so" contains "$appended" "slot 45: texture_bank000/subbank05/imgs/kept.rgb (was slot 40)"
+check "the file without room goes on to the next empty sub-bank" \
+  contains "$appended" "Überstück.png -> texture_bank000/subbank06/imgs/uberstuck.png"
 check "the .ts movie is imported" contains "$appended" "clip.ts -> texture_bank000/subbank05/movs/clip.ts"
 check "no name holds two _ in a row" [ -z "$(find "$bank" -name '*__*')" ]
 check "the aspect file is written" [ "$(cat "$bank/subbank05/aspect.txt")" = fit ]
+check "the aspect file is written into every sub-bank filled" [ "$(cat "$bank/subbank06/aspect.txt")" = fit ]
 status=0
 "$tool" --workdir "$wd" --aspect squash "$more" >/dev/null 2>&1 || status=$?
 check "an unknown aspect is refused" [ $status -ne 0 ]
