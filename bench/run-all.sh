@@ -24,6 +24,8 @@ echo "building the benchmarked targets in $build ..."
 cmake --build "$build" -j2 --target morux imgdecode imagefeed moviefeed screenfeed midiport reelplay \
   morux_screen_layouts morux_font morux_skins reference_quads swap_clock bench_make_pictures moviefeed_bench \
   bench_sgi_decode obj_vs_tinyobj frei0r_bench isf_vs_bare >/dev/null
+# stills: the PNG/JPEG/WebP reader's benchmark (rows 13 and 14).
+cmake --build "$build" -j2 --target bench_picture_decode >/dev/null
 stage=$build/stage
 bench=$build/bench
 
@@ -99,6 +101,18 @@ load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 rows=()
 row() { rows+=("$(printf '%-40s %14s %14s %7s %7s %4s' "$@")"); }
+
+# Rows 4 and 13: a reader's script (bench/versus_imagemagick.sh) run, its
+# whole-process wall and CPU times against ImageMagick's as two rows.
+imagemagick_rows() {
+  local label=$1 script=$2 out a a_cpu b b_cpu
+  out=$("$root/bench/$script" "$build")
+  sed 's/^/   /' <<<"$out"
+  read -r a a_cpu < <(sed -n 's/^bench_[a-z_]*, whole process, one decode *\([0-9.]*\) *\([0-9.]*\)/\1 \2/p' <<<"$out")
+  read -r b b_cpu < <(sed -n 's/^ImageMagick convert file\.[a-z]* rgba:\/dev\/null *\([0-9.]*\) *\([0-9.]*\)/\1 \2/p' <<<"$out")
+  row "$label" "$a" "$b" "$(ratio "$b" "$a")" ">=1.0" "$(met "$(ratio "$b" "$a")" 1.0)"
+  row "  CPU ms (ratio IM/morux)" "$a_cpu" "$b_cpu" "$(ratio "$b_cpu" "$a_cpu")" ">=1.0" "$(met "$(ratio "$b_cpu" "$a_cpu")" 1.0)"
+}
 
 echo "machine: $(nproc) CPUs, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), load $(load)"
 
@@ -179,12 +193,7 @@ row "  whole moviefeed_bench process" "$a_process" "$b" "$(ratio "$b" "$a_proces
 
 # --- 4. SGI decoding against ImageMagick --------------------------------
 echo "4. SGI reader against ImageMagick (bench/sgi_vs_imagemagick.sh) ..."
-out=$("$root/bench/sgi_vs_imagemagick.sh" "$build")
-sed 's/^/   /' <<<"$out"
-read -r a a_cpu < <(sed -n 's/^bench_sgi_decode, whole process, one decode *\([0-9.]*\) *\([0-9.]*\)/\1 \2/p' <<<"$out")
-read -r b b_cpu < <(sed -n 's/^ImageMagick convert file.rgb rgba:\/dev\/null *\([0-9.]*\) *\([0-9.]*\)/\1 \2/p' <<<"$out")
-row "4 SGI 2048x2048 ms (ratio IM/morux)" "$a" "$b" "$(ratio "$b" "$a")" ">=1.0" "$(met "$(ratio "$b" "$a")" 1.0)"
-row "  CPU ms (ratio IM/morux)" "$a_cpu" "$b_cpu" "$(ratio "$b_cpu" "$a_cpu")" ">=1.0" "$(met "$(ratio "$b_cpu" "$a_cpu")" 1.0)"
+imagemagick_rows "4 SGI 2048x2048 ms (ratio IM/morux)" sgi_vs_imagemagick.sh
 
 # --- 5. OBJ reading against tinyobjloader --------------------------------
 echo "5. OBJ reader against tinyobjloader (obj_vs_tinyobj) ..."
@@ -382,6 +391,16 @@ a=$(printf '%s\n' "${hap_fps[@]}" | median) b=$(printf '%s\n' "${avc_fps[@]}" | 
 row "14 HAP vs H.264 1080p fps ($hap_path)" "$a" "$b" "$(ratio "$a" "$b")" "report" "-"
 a=$(printf '%s\n' "${hap_cpu[@]}" | median) b=$(printf '%s\n' "${avc_cpu[@]}" | median)
 row "  CPU ms/frame (ratio H.264/HAP)" "$a" "$b" "$(ratio "$b" "$a")" "report" "-"
+# --- 13. JPEG decoding against ImageMagick --------------------------------
+echo "13. JPEG reader against ImageMagick (bench/jpeg_vs_imagemagick.sh) ..."
+imagemagick_rows "13 JPEG 4000x3000 ms (ratio IM/morux)" jpeg_vs_imagemagick.sh
+
+# --- 14. start-up with 64 JPEG pictures against the same as SGI files -----
+echo "14. start-up to the first frame, 64 pictures of 4000x3000, JPEG against SGI (bench/stills_bank_startup.sh) ..."
+out=$("$root/bench/stills_bank_startup.sh" "$stage" "$bench" 64 "$runs")
+sed 's/^/   /' <<<"$out"
+read -r a b < <(sed -n 's/^median start-up ms: jpeg \([0-9.]*\), sgi \([0-9.]*\)/\1 \2/p' <<<"$out")
+row "14 start-up ms, 64 stills (ratio sgi/jpeg)" "$a" "$b" "$(ratio "$b" "$a")" ">=1.0" "$(met "$(ratio "$b" "$a")" 1.0)"
 
 # --- the table -----------------------------------------------------------
 echo

@@ -221,6 +221,8 @@ void Engine::createSlots()
     pixelSources_.load("");
     textures_ = std::make_unique<TextureBank>();
     if (pixelSources_.hasScreenFeed()) textures_->createFeedbackSlot(kFeedbackSide);
+    // Fitted and filled pictures are shaped for the screen's aspect.
+    if (screenHeight_ > 0) textures_->setStageAspect(static_cast<float>(screenWidth_) / static_cast<float>(screenHeight_));
     textures_->scan(pixelSources_, "", toConsole);
     effects_ = std::make_unique<EffectBank>();
     registerEffectKinds();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bank_aspect.h"
 #include "path_join.h"
 #include "working_folder.h"
 
@@ -16,6 +17,7 @@ struct TextureBank::SubBankScan {
     int count = 0;
     MoruPixelDecodeFile readAhead = nullptr;
     unsigned readAheadThreads = 1;
+    BankAspect aspect = BankAspect::Stretch;
 };
 
 namespace {
@@ -55,6 +57,9 @@ void TextureBank::scan(const PixelSources &sources, const std::string &root, con
         scan.offset = bank * kSlotCount + s * kSlotsPerSubBank;
         scan.readAhead = readAhead;
         scan.readAheadThreads = readAheadThreads;
+        const BankAspectSetting aspect = readBankAspect(subBank);
+        if (!aspect.warning.empty()) std::fprintf(stderr, "morux: %s\n", aspect.warning.c_str());
+        scan.aspect = aspect.mode;
         if (PixelSource *movies = sources.movieFeed()) {
             if (bank == 0 && s == 0) scan.count = (sources.hasScreenFeed() ? 1 : 0) + (sources.hasVideoFeed() ? 1 : 0);
             scan.folder = subBank + "/movs";
@@ -132,6 +137,7 @@ void TextureBank::scanFolder(SubBankScan &scan, PixelSource &source, TextureSlot
         }
         source.play(&frame);
         TextureSlot &slot = slots_[static_cast<size_t>(target)];
+        slot.setAspect(scan.aspect, stageAspect_);
         slot.attachFrame(&frame);
         slot.setKind(kind);
         ++scan.count;

@@ -44,6 +44,9 @@ public:
     // the same.
     void scan(const PixelSources &sources, const std::string &root, const ConsoleSink &console,
               unsigned readAheadThreads = std::thread::hardware_concurrency());
+    // The stage's aspect (width / height) for the sub-banks whose aspect file
+    // (bank_aspect.h) asks to fit or fill; set before scan. 0: all stretched.
+    void setStageAspect(float aspect) { stageAspect_ = aspect; }
 
     // Start-up: every slot marked dirty and refreshed.
     void refreshAll();
@@ -67,6 +70,7 @@ private:
     std::array<TextureSlot, kSlotCount> slots_;
     std::array<PixelFrame, kSlotCount> frames_{};
     int lastFilled_ = 1;
+    float stageAspect_ = 0.0f;
 };
 
 }  // namespace morux

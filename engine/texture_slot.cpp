@@ -92,6 +92,17 @@ void TextureSlot::attachFrame(PixelFrame *frame)
         return;
     }
     preparePadding(*frame);
+    const ShownRect shown = shownRect(smin_, tmin_, smax_, tmax_, pictureTexels_.x1 - pictureTexels_.x0,
+                                      pictureTexels_.y1 - pictureTexels_.y0, stageAspect_, aspect_);
+    smin_ = shown.smin;
+    tmin_ = shown.tmin;
+    smax_ = shown.smax;
+    tmax_ = shown.tmax;
+    letterbox_ = shown.letterbox && components_ == 4 && frame->pixels;
+    if (letterbox_) {
+        createLetterboxTexture(*frame);
+        return;
+    }
     if (frame->dynamic) {
         createTexture(nullptr);
         return;
@@ -129,6 +140,17 @@ void TextureSlot::refresh()
     setComponents(frame_->components);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    if (letterbox_) {
+        // Only the picture: the black padding it was made with stays.
+        const PictureTexels &p = pictureTexels_;
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, frame_->imageWidth);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0, refreshFormat_, GL_UNSIGNED_BYTE,
+                        pixels_ + (static_cast<size_t>(p.y0) * static_cast<size_t>(frame_->imageWidth) +
+                                   static_cast<size_t>(p.x0)) * 4u);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        dirty_ = false;
+        return;
+    }
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame_->imageWidth, frame_->imageHeight, refreshFormat_,
                     GL_UNSIGNED_BYTE, pixels_);
     if (padded_) {
@@ -186,6 +208,28 @@ void TextureSlot::preparePadding(const PixelFrame &frame)
                                          pictureTexels_.x1 * (height - pictureTexels_.y1))
                               : width * height;
     padding_.reset(new uint8_t[texels * 4u]);
+}
+
+void TextureSlot::createLetterboxTexture(const PixelFrame &frame)
+{
+    const size_t width = static_cast<size_t>(textureWidth_), height = static_cast<size_t>(textureHeight_);
+    // Not value-initialised: every texel is written below.
+    const std::unique_ptr<uint8_t[]> staging(new uint8_t[width * height * 4u]);
+    static const uint8_t black[4] = {0, 0, 0, 255};
+    for (size_t i = 0; i < width * height; ++i) std::memcpy(staging.get() + 4 * i, black, 4);
+    const PictureTexels &p = pictureTexels_;
+    if (!p.empty())
+        for (int y = p.y0; y < p.y1; ++y)
+            std::memcpy(staging.get() + (static_cast<size_t>(y) * width + static_cast<size_t>(p.x0)) * 4u,
+                        frame.pixels + (static_cast<size_t>(y) * static_cast<size_t>(frame.imageWidth) +
+                                        static_cast<size_t>(p.x0)) * 4u,
+                        static_cast<size_t>(p.x1 - p.x0) * 4u);
+    createTexture(staging.get());
+    // Beyond the texture's edges (the bars left and below the picture) black too.
+    const GLfloat border[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
 }
 
 void TextureSlot::uploadMirroredBlock(int x, int y, int width, int height)

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "bank_aspect.h"
 #include "dynamic_library.h"
 #include "moruImgDecode.h"
 #include "moruPixelFrame.h"
@@ -34,6 +35,15 @@ public:
     // is uploaded now, a moving one is filled by refresh. The texels outside
     // the picture's rectangle show the picture mirrored.
     void attachFrame(PixelFrame *frame);
+    // How the frames attached from now on are shown on a stage of the given
+    // aspect (width / height): stretched (the default), fitted inside it with
+    // opaque black bars (the texture then clamps to a black border and its
+    // padding is black, not mirrored), or filling it, cut.
+    void setAspect(BankAspect mode, float stageAspect)
+    {
+        aspect_ = mode;
+        stageAspect_ = stageAspect;
+    }
     void setKind(int kind) { kind_ = kind; }
     int kind() const { return kind_; }
     bool holdsMovie() const { return frame_ != nullptr && kind_ == kMovie; }
@@ -88,6 +98,9 @@ private:
     // The GL format of the frame's compressed layout; 0 for RGBA.
     static GLenum compressedFormatOf(const PixelFrame &frame);
     static size_t compressedBytesOf(const PixelFrame &frame);
+    // The frame's picture texels on opaque black over the whole texture,
+    // uploaded as a new texture that shows black beyond its edges.
+    void createLetterboxTexture(const PixelFrame &frame);
 
     DynamicLibrary imageLibrary_;
     GLuint texture_ = 0;
@@ -118,6 +131,10 @@ private:
     std::vector<int> mirrorColumns_;
     std::vector<int> mirrorRows_;
     std::unique_ptr<uint8_t[]> padding_;
+    BankAspect aspect_ = BankAspect::Stretch;
+    float stageAspect_ = 0.0f;
+    // The shown rectangle reaches beyond the picture into black (fit).
+    bool letterbox_ = false;
 };
 
 }  // namespace morux

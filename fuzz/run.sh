@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes one reader for a given time with libFuzzer (clang, AddressSanitizer,
 # UndefinedBehaviorSanitizer), one process:
-#   fuzz/run.sh TARGET [SECONDS]     TARGET: sgi obj layout structure midi_script
+#   fuzz/run.sh TARGET [SECONDS]     TARGET: sgi obj layout structure midi_script picture
 # Builds in build-fuzz (override with MORUX_FUZZ_BUILD); the committed seeds
 # are copied into build-fuzz/corpus/TARGET, where new inputs collect; a
 # finding is written to build-fuzz/findings/TARGET/ and the run fails.
@@ -14,7 +14,7 @@ build=${MORUX_FUZZ_BUILD:-$root/build-fuzz}
 
 case $target in
   sgi) seeds=$root/tests/imaging/seed_corpus ;;
-  obj|layout|structure|midi_script) seeds=$here/corpus/$target ;;
+  obj|layout|structure|midi_script|picture) seeds=$here/corpus/$target ;;
   *) echo "fuzz/run.sh: unknown target $target" >&2; exit 2 ;;
 esac
 

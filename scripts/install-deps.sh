@@ -20,6 +20,9 @@ packages=(
   libegl-dev libegl1-mesa
   # movie: HAP's Snappy compression, undone to upload S3TC blocks as they are
   libsnappy-dev
+  # stills: the PNG, JPEG and WebP readers, EXIF orientation; Pillow and
+  # cwebp write the test pictures.
+  libspng-dev libjpeg62-turbo-dev libwebp-dev libexif-dev webp python3-pil
 )
 missing=()
 for p in "${packages[@]}"; do
