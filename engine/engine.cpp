@@ -16,9 +16,29 @@
 #include "path_join.h"
 #include "png_snapshot.h"
 #include "resource_config.h"
+#include "set_file.h"
 #include "texture_slot.h"
 
 namespace morux {
+
+namespace {
+
+constexpr uint32_t kAutosaveMilliseconds = 60000;
+constexpr char kSetsFolder[] = "sets";
+
+// The fixed show time per frame, with one line when MORUX_FRAME_MS is set but
+// not 1 to 1000.
+uint32_t frameMillisecondsChecked()
+{
+    const uint32_t milliseconds = frameMillisecondsFromEnvironment();
+    const char *text = std::getenv("MORUX_FRAME_MS");
+    if (milliseconds == 0 && text && *text)
+        std::fprintf(stderr, "morux: MORUX_FRAME_MS=%s is not 1 to 1000 milliseconds; the clock runs on the timer\n",
+                     text);
+    return milliseconds;
+}
+
+}  // namespace
 
 Engine::Engine(int screenWidth, int screenHeight, int window, RunOptions options)
     : screenWidth_(screenWidth), screenHeight_(screenHeight), window_(window), options_(std::move(options))
@@ -70,14 +90,60 @@ void Engine::initialise()
     readResourceFolderOrExit();
     readScreenLayoutOrExit();
     toggles_.currentRegion = 0;
-    clock_ = std::make_unique<EngineClock>(millisecondsNow);
+    frameMilliseconds_ = frameMillisecondsChecked();
+    clock_ = std::make_unique<EngineClock>([this] { return showMilliseconds(); });
     createTextPanels();
     openMidi();
     createSlots();
     createTracks();
     createControlSurface();
+    createSets();
     registerControlSources();
     textures_->refreshAll();
+}
+
+uint32_t Engine::showMilliseconds() const { return frameMilliseconds_ > 0 ? showTime_ : millisecondsNow(); }
+
+// The defaults stand when the set given cannot be read: one line says why.
+void Engine::createSets()
+{
+    setStore_ = std::make_unique<SetStore>(kSetsFolder);
+    setSource_ = std::make_unique<SetControlSource>(effects_->slots(), textures_->slots(), setStore_.get());
+    lastAutosave_ = millisecondsNow();
+    if (options_.set.empty()) return;
+    const SetFileRead read = readSetFile(options_.set);
+    if (!read.readable) {
+        std::fprintf(stderr, "morux: cannot read set %s (%s); starting with the default show\n", options_.set.c_str(),
+                     read.error.c_str());
+        return;
+    }
+    reportMalformedSetLines(options_.set, read);
+    setSource_->queue(read.messages.data(), static_cast<int>(read.messages.size()), options_.set.c_str());
+    std::printf("morux: set %s: %zu messages\n", options_.set.c_str(), read.messages.size());
+}
+
+void Engine::saveSet(SetStore::SaveKind kind)
+{
+    takeSetSnapshot({trackTable_.data(), kTrackCount, effects_->slots(), textures_->slots(), *clock_, system_},
+                    setSnapshot_);
+    setStore_->save(kind, setSnapshot_.messages.data(), setSnapshot_.count);
+}
+
+// After routing, so a save holds the frame's changes and a load opens a
+// later frame.
+void Engine::actOnSetRequests()
+{
+    if (system_.setSaveAsked) saveSet(SetStore::SaveKind::Timed);
+    if (system_.setLoadStep != 0) setStore_->askLoad(system_.setLoadStep);
+    system_.setSaveAsked = false;
+    system_.setLoadStep = 0;
+    const uint32_t now = millisecondsNow();
+    if (now - lastAutosave_ >= kAutosaveMilliseconds) {
+        lastAutosave_ = now;
+        saveSet(SetStore::SaveKind::Autosave);
+    }
+    if (const uint32_t replaced = setStore_->takeReplacedSaves())
+        std::fprintf(stderr, "morux: %u set saves replaced by newer ones before they were written\n", replaced);
 }
 
 // Binds the MIDI library and opens its input and output; the results of the
@@ -110,6 +176,7 @@ void Engine::registerControlSources()
     addControlSource(oscSource_.get());
     linkSource_ = LinkSource::fromEnvironment(tempo);
     addControlSource(linkSource_.get());
+    addControlSource(setSource_.get());
 }
 
 // Effect kinds are asked in the order added: kinds that claim "*.so" files of
@@ -199,15 +266,17 @@ void Engine::display()
         firstFrame_ = false;
         textures_->primeMovies(pixelSources_.movieFeed());
     }
+    showTime_ += frameMilliseconds_;
     clock_->tick();
     collectAndRouteEvents();
+    actOnSetRequests();
 
     const RenderRegion r = regions_.count > 0 ? regions_.regions[toggles_.currentRegion] : RenderRegion{};
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glViewport(r.x, r.y, r.width, r.height);
     glEnable(GL_TEXTURE_2D);
     runTracks();
-    if (toggles_.feedbackOn) copyFeedback(r);
+    if (system_.feedbackOn) copyFeedback(r);
 
     if (toggles_.guiShown) controlSurface_->draw();
     if (toggles_.fpsShown) drawFrameRate();
@@ -280,6 +349,10 @@ void Engine::keyboard(unsigned char key, int x, int y)
     constexpr unsigned char kEscape = 27;  // GLUT reports Esc as its ASCII code
     if (key == kEscape) {
         if (!options_.snapshot.empty()) writeBackBufferPng(options_.snapshot, screenWidth_, screenHeight_);
+        // Leaving is the one moment the program waits for a file: the last
+        // state of the show, for a restart with --set sets/autosave.txt.
+        saveSet(SetStore::SaveKind::Autosave);
+        setStore_->flush();
         std::fflush(stdout);
         std::exit(0);
     }
@@ -299,7 +372,15 @@ static SpecialKey specialKeyOf(int key)
     }
 }
 
-void Engine::special(int key, int x, int y) { toggles_.press(specialKeyOf(key), regions_.count); }
+// Feedback changes the show: through the frame list like the restart, as the
+// opposite of its state now.
+void Engine::special(int key, int x, int y)
+{
+    const SpecialKey pressed = specialKeyOf(key);
+    if (pressed == SpecialKey::Insert)
+        keyboardSource_.post(moruPackMidi(0xB0 | MORU_SYSTEM_CHANNEL, MORU_CC_FEEDBACK, system_.feedbackOn ? 0 : 127));
+    toggles_.press(pressed, regions_.count);
+}
 
 void Engine::mouse(int button, int state, int x, int y)
 {

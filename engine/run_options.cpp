@@ -25,6 +25,12 @@ RunOptions parseRunOptions(int argc, char **argv)
                 return options;
             }
             options.snapshot = argv[++i];
+        } else if (std::strcmp(argv[i], "--set") == 0) {
+            if (!hasValue) {
+                options.error = "--set needs a set file";
+                return options;
+            }
+            options.set = argv[++i];
         }
     }
     return options;
