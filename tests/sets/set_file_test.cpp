@@ -209,5 +209,25 @@ TEST(SetStore, SavesLoadsTheNextAndPreviousAndFlushes)
     EXPECT_EQ(store.takeLoaded(loaded.data(), path), -1);  // handed out once
 }
 
+// A sets folder that cannot be made (a file stands in its way): the save
+// fails with a line and the store goes on.
+TEST(SetStore, ASaveThatCannotBeWrittenIsReportedAndTheStoreGoesOn)
+{
+    const std::string folder = freshFolder("set_blocked");
+    writeText(folder + "/sets", "a file, not a folder\n");
+    SetStore store(folder + "/sets");
+    const std::vector<int32_t> set = messages(5);
+    ::testing::internal::CaptureStderr();
+    store.save(SetStore::SaveKind::Autosave, set.data(), 5);
+    store.flush();
+    store.save(SetStore::SaveKind::Timed, set.data(), 5);
+    store.flush();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("morux: set not saved: " + folder + "/sets/autosave.txt.tmp: Not a directory"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(readText(folder + "/sets"), "a file, not a folder\n");
+}
+
 }  // namespace
 }  // namespace morux
