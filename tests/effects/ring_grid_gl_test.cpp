@@ -1,6 +1,8 @@
 // tube1, swirl and tube3d on read-back pixels.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "effect_gl.h"
 #include "effect_library.h"
 
