@@ -12,7 +12,7 @@ void DisplayToggles::press(SpecialKey key, int regionCount)
         break;
     case SpecialKey::Home: guiShown = !guiShown; break;
     case SpecialKey::End: fpsShown = !fpsShown; break;
-    case SpecialKey::Insert: feedbackOn = !feedbackOn; break;
+    case SpecialKey::Insert:
     case SpecialKey::Other: break;
     }
 }

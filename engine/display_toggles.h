@@ -1,5 +1,6 @@
-// The flags that the special keys step: render region, control surface,
-// frame-rate overlay and feedback.
+// The flags that the special keys step: render region, control surface and
+// frame-rate overlay: what this screen shows. Feedback, which changes the
+// show, is controller MORU_CC_FEEDBACK (the engine sends it for Insert).
 #pragma once
 
 namespace morux {
@@ -10,10 +11,9 @@ struct DisplayToggles {
     int currentRegion = 0;
     bool guiShown = true;
     bool fpsShown = false;
-    bool feedbackOn = false;
 
     // F12 steps the region and hides the control surface exactly on the last
-    // region; Home, End and Insert toggle their flag.
+    // region; Home and End toggle their flag; Insert is not a toggle here.
     void press(SpecialKey key, int regionCount);
 };
 

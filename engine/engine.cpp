@@ -18,9 +18,29 @@
 #include "png_snapshot.h"
 #include "swap_control.h"
 #include "resource_config.h"
+#include "set_file.h"
 #include "texture_slot.h"
 
 namespace morux {
+
+namespace {
+
+constexpr uint32_t kAutosaveMilliseconds = 60000;
+constexpr char kSetsFolder[] = "sets";
+
+// The fixed show time per frame, with one line when MORUX_FRAME_MS is set but
+// not 1 to 1000.
+uint32_t frameMillisecondsChecked()
+{
+    const uint32_t milliseconds = frameMillisecondsFromEnvironment();
+    const char *text = std::getenv("MORUX_FRAME_MS");
+    if (milliseconds == 0 && text && *text)
+        std::fprintf(stderr, "morux: MORUX_FRAME_MS=%s is not 1 to 1000 milliseconds; the clock runs on the timer\n",
+                     text);
+    return milliseconds;
+}
+
+}  // namespace
 
 Engine::Engine(int screenWidth, int screenHeight, int window, RunOptions options)
     : screenWidth_(screenWidth), screenHeight_(screenHeight), window_(window), options_(std::move(options))
@@ -82,7 +102,8 @@ void Engine::initialise()
     if (rendering()) useWholeOutput();
     else readScreenLayoutOrExit();
     toggles_.currentRegion = 0;
-    clock_ = std::make_unique<EngineClock>(millisecondsNow);
+    frameMilliseconds_ = frameMillisecondsChecked();
+    clock_ = std::make_unique<EngineClock>([this] { return showMilliseconds(); });
     if (rendering()) clock_->followFrames(options_.renderFps);
     createTextPanels();
     if (!rendering()) openMidi();
@@ -90,6 +111,7 @@ void Engine::initialise()
     createTracks();
     if (!rendering()) {
         createControlSurface();
+        createSets();
         registerControlSources();
         openCamera();
     }
@@ -164,6 +186,56 @@ void Engine::paceFrame()
     if (deadline >= 0) sleepUntil(deadline);
 }
 
+uint32_t Engine::showMilliseconds() const { return frameMilliseconds_ > 0 ? showTime_ : millisecondsNow(); }
+
+// The defaults stand when the set given cannot be read: one line says why.
+void Engine::createSets()
+{
+    setStore_ = std::make_unique<SetStore>(kSetsFolder);
+    setSource_ = std::make_unique<SetControlSource>(effects_->slots(), textures_->slots(), setStore_.get());
+    lastAutosave_ = millisecondsNow();
+    if (options_.set.empty()) return;
+    const SetFileRead read = readSetFile(options_.set);
+    if (!read.readable) {
+        std::fprintf(stderr, "morux: cannot read set %s (%s); starting with the default show\n", options_.set.c_str(),
+                     read.error.c_str());
+        return;
+    }
+    reportMalformedSetLines(options_.set, read);
+    setSource_->queue(read.messages.data(), static_cast<int>(read.messages.size()), options_.set.c_str());
+    std::printf("morux: set %s: %zu messages\n", options_.set.c_str(), read.messages.size());
+}
+
+void Engine::saveSet(SetStore::SaveKind kind)
+{
+    takeSetSnapshot({trackTable_.data(), kTrackCount, effects_->slots(), textures_->slots(), *clock_, system_},
+                    setSnapshot_);
+    setStore_->save(kind, setSnapshot_.messages.data(), setSnapshot_.count);
+}
+
+// After routing, so a save holds the frame's changes and a load opens a
+// later frame. An offline render has no set store: a script's requests are
+// routed (the record keeps them) and dropped here.
+void Engine::actOnSetRequests()
+{
+    if (!setStore_) {
+        system_.setSaveAsked = false;
+        system_.setLoadStep = 0;
+        return;
+    }
+    if (system_.setSaveAsked) saveSet(SetStore::SaveKind::Timed);
+    if (system_.setLoadStep != 0) setStore_->askLoad(system_.setLoadStep);
+    system_.setSaveAsked = false;
+    system_.setLoadStep = 0;
+    const uint32_t now = millisecondsNow();
+    if (now - lastAutosave_ >= kAutosaveMilliseconds) {
+        lastAutosave_ = now;
+        saveSet(SetStore::SaveKind::Autosave);
+    }
+    if (const uint32_t replaced = setStore_->takeReplacedSaves())
+        std::fprintf(stderr, "morux: %u set saves replaced by newer ones before they were written\n", replaced);
+}
+
 // Binds the MIDI library and opens its input and output; the results of the
 // open calls are only printed. Without the library the frame carries only the
 // panels' events.
@@ -196,6 +268,7 @@ void Engine::registerControlSources()
     addControlSource(linkSource_.get());
     tempoAnnouncer_ = std::make_unique<TempoAnnouncer>(*clock_);
     addControlSource(tempoAnnouncer_.get());
+    addControlSource(setSource_.get());
     // Last, so that it sees every other source's messages of the frame.
     transitionSource_ = std::make_unique<TransitionSource>(trackTable_.data(), kTrackCount, *clock_);
     addControlSource(transitionSource_.get());
@@ -291,15 +364,17 @@ void Engine::display()
         firstFrame_ = false;
         textures_->primeMovies(pixelSources_.movieFeed());
     }
+    showTime_ += frameMilliseconds_;
     clock_->tick();
     collectAndRouteEvents();
+    actOnSetRequests();
 
     const RenderRegion r = regions_.count > 0 ? regions_.regions[toggles_.currentRegion] : RenderRegion{};
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glViewport(r.x, r.y, r.width, r.height);
     glEnable(GL_TEXTURE_2D);
     runTracks();
-    if (toggles_.feedbackOn) copyFeedback(r);
+    if (system_.feedbackOn) copyFeedback(r);
     // Before the surface and the frame rate are drawn over it.
     runOutputs(r);
     if (camera_) sendToCamera(r);
@@ -403,6 +478,10 @@ void Engine::keyboard(unsigned char key, int x, int y)
     constexpr unsigned char kEscape = 27;  // GLUT reports Esc as its ASCII code
     if (key == kEscape) {
         if (!options_.snapshot.empty()) writeBackBufferPng(options_.snapshot, screenWidth_, screenHeight_);
+        // Leaving is the one moment the program waits for a file: the last
+        // state of the show, for a restart with --set sets/autosave.txt.
+        saveSet(SetStore::SaveKind::Autosave);
+        setStore_->flush();
         endProgram(0);
     }
     // Through the frame list, so the console, the MIDI output and the record
@@ -421,7 +500,15 @@ static SpecialKey specialKeyOf(int key)
     }
 }
 
-void Engine::special(int key, int x, int y) { toggles_.press(specialKeyOf(key), regions_.count); }
+// Feedback changes the show: through the frame list like the restart, as the
+// opposite of its state now.
+void Engine::special(int key, int x, int y)
+{
+    const SpecialKey pressed = specialKeyOf(key);
+    if (pressed == SpecialKey::Insert)
+        keyboardSource_.post(moruPackMidi(0xB0 | MORU_SYSTEM_CHANNEL, MORU_CC_FEEDBACK, system_.feedbackOn ? 0 : 127));
+    toggles_.press(pressed, regions_.count);
+}
 
 void Engine::mouse(int button, int state, int x, int y)
 {

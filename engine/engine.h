@@ -24,6 +24,9 @@
 #include "posted_control_source.h"
 #include "run_options.h"
 #include "screen_layout.h"
+#include "set_control_source.h"
+#include "set_snapshot.h"
+#include "set_store.h"
 #include "surface_control_source.h"
 #include "system_state.h"
 #include "tempo_announcer.h"
@@ -100,6 +103,14 @@ private:
     void endProgram(int status);
     void startFramePacing();
     void paceFrame();
+    // Sets: the set of --set queued for the first frame; after routing, the
+    // frame's save and load requests and the autosave every minute.
+    void createSets();
+    void actOnSetRequests();
+    void saveSet(SetStore::SaveKind kind);
+    // The time source of the clock: the millisecond timer, or with
+    // MORUX_FRAME_MS=N a show time that advances exactly N ms a frame.
+    uint32_t showMilliseconds() const;
 
     int originX_ = 0, originY_ = 0;
     int screenWidth_, screenHeight_;
@@ -134,6 +145,12 @@ private:
     BlendLayer blendLayer_;
     ControlSourceList controlSources_;
     EventList frameEvents_;
+    std::unique_ptr<SetStore> setStore_;
+    std::unique_ptr<SetControlSource> setSource_;
+    SetSnapshot setSnapshot_;
+    uint32_t lastAutosave_ = 0;
+    uint32_t frameMilliseconds_ = 0;  // MORUX_FRAME_MS, 0: the timer
+    uint32_t showTime_ = 0;
     int framesDrawn_ = 0;
     uint32_t droppedEvents_ = 0;
     uint32_t lastDropReport_ = 0;

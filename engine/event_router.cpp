@@ -16,20 +16,34 @@ constexpr int kLastSlot = 127;
 // A 14-bit pair: MSB x 128 + LSB.
 int fourteenBits(int msb, int lsb) { return msb * 128 + lsb; }
 
+constexpr int kLastPage = 15;
+
+int trackOf(int value, const RouteTargets &to) { return std::min(value, to.trackCount - 1); }
+
 void selectTrack(int value, const RouteTargets &to)
 {
-    const int selected = std::min(value, to.trackCount - 1);
+    const int selected = trackOf(value, to);
     for (int t = 0; t < to.trackCount; ++t) to.tracks[t]->setSelected(t == selected);
 }
 
-// Controllers that act on the track of the message's channel.
-bool applyTrackController(int controller, int value, Track &track)
+void resetEffect(int track, const RouteTargets &to)
 {
+    to.tracks[track]->resetEffect();
+    to.system.held.forgetParameters(track);
+}
+
+// Controllers that act on the track of the message's channel.
+bool applyTrackController(int controller, int value, Track &track, SystemState &system)
+{
+    system.held.note(track.index(), controller, value);
     switch (controller) {
     case MORU_CC_VOLUME: track.setVolume(value); return true;
     case MORU_CC_CROSSFADE: track.setCrossfade(value); return true;
     case MORU_CC_SIDE: track.setSide(value); return true;
-    case MORU_CC_EFFECT: track.setEffect(std::min(value, kLastSlot)); return true;
+    case MORU_CC_EFFECT:
+        track.setEffect(std::min(value, kLastSlot));
+        system.held.forgetParameters(track.index());
+        return true;
     case MORU_CC_TEXTURE: track.setTexture(std::min(value, kLastSlot)); return true;
     case MORU_CC_BLEND_MODE: track.setBlendMode(blendModeFromValue(value)); return true;
     default: return false;
@@ -69,6 +83,15 @@ void applyEngineController(int controller, int value, const RouteTargets &to)
     case MORU_CC_LINK_PEERS: system.linkPeers = value; break;
     case MORU_CC_RECORD: system.recordOn = value >= 64; break;
     case MORU_CC_STREAM: system.streamOn = value >= 64; break;
+    case MORU_CC_BUS_A_SWITCH: system.busShown[0] = value >= 64; break;
+    case MORU_CC_BUS_B_SWITCH: system.busShown[1] = value >= 64; break;
+    case MORU_CC_SET_SAVE: system.setSaveAsked = true; break;
+    case MORU_CC_SET_LOAD: system.setLoadStep = value >= 64 ? 1 : -1; break;
+    case MORU_CC_TEXTURE_PAGE: system.texturePage = std::min(value, kLastPage); break;
+    case MORU_CC_EFFECT_PAGE: system.effectPage = std::min(value, kLastPage); break;
+    case MORU_CC_EFFECT_RESET: resetEffect(trackOf(value, to), to); break;
+    case MORU_CC_TAP_CLEAR: system.tap.clear(); break;
+    case MORU_CC_FEEDBACK: system.feedbackOn = value >= 64; break;
     default: break;  // the effect's own controllers
     }
 }
@@ -85,7 +108,7 @@ void routeEvents(const int32_t *entries, int count, const RouteTargets &to)
         const int data2 = moruMidiData2(message);
         Track &track = *to.tracks[std::min(status & 0x0F, to.trackCount - 1)];
         track.appendEvent(message);
-        if ((status & 0xF0) == 0xB0 && !applyTrackController(data1, data2, track))
+        if ((status & 0xF0) == 0xB0 && !applyTrackController(data1, data2, track, to.system))
             applyEngineController(data1, data2, to);
         char line[32];
         std::snprintf(line, sizeof line, "%x %d %d", status, data1, data2);

@@ -104,6 +104,12 @@ RunOptions parseRunOptions(int argc, char **argv)
             }
             options.maxFps = static_cast<int>(n);
             ++i;
+        } else if (std::strcmp(argv[i], "--set") == 0) {
+            if (!hasValue) {
+                options.error = "--set needs a set file";
+                return options;
+            }
+            options.set = argv[++i];
         }
     }
     return options;

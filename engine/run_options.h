@@ -12,6 +12,7 @@ struct RunOptions {
     // the recording's encoder is --codec (outputCodec).
     std::string record;    // --record FILE (.mkv, .mp4 or .ts)
     std::string stream;    // --stream URL (srt://, rtmp://, udp://)
+    std::string set;       // --set FILE: a set (sets/README.md) restored in the first frame
     std::string error;     // a malformed option, otherwise empty
 
     // Offline render and camera output (outputs/README.md).

@@ -79,7 +79,7 @@ void BpmPanel::mouse(int button, int state, int x, int y)
     }
     if (resetButton_.contains(x, y)) {
         resetButton_.mouse(button, state, x, y);
-        if (system_) system_->tap.clear();
+        if (state == kPressed) sendControlChange(MORU_SYSTEM_CHANNEL, MORU_CC_TAP_CLEAR, 127);
     }
 }
 

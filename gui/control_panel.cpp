@@ -110,7 +110,7 @@ void ControlPanel::mouse(int button, int state, int x, int y)
     if (!contains(x, y)) return;
     if (resetButton_.contains(x, y)) {
         resetButton_.mouse(button, state, x, y);
-        tracks_[selectedTrack_]->resetEffect();
+        if (state == kPressed) sendControlChange(MORU_SYSTEM_CHANNEL, MORU_CC_EFFECT_RESET, selectedTrack_);
     }
     const int n = paramCount();
     for (int j = 0; j < n; ++j) {

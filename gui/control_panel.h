@@ -1,7 +1,8 @@
 // The effect parameters of the selected track: sixteen toggle buttons that
 // arm parameters, each with its name and value, an X/Y pad whose position the
 // armed parameters follow (even ones horizontally, odd ones vertically), sent
-// as controllers 102 to 117 on the track's channel, and a reset button.
+// as controllers 102 to 117 on the track's channel, and a reset button
+// (controller 58 for the selected track).
 #pragma once
 
 #include <array>

@@ -122,6 +122,9 @@ void ControlSurface::receiveEvents(const MidiEventList &frame)
 {
     eventCount_ = std::clamp(frame.count, 0, MORU_MAX_EVENTS);
     std::copy(frame.items, frame.items + eventCount_, events_.begin());
+    // A click on a track is a message now: the selection it routed reaches
+    // the control panel in this frame's draw.
+    if (const Panel *trackView = panel(PanelKind::TrackView)) selectedTrack_ = trackView->selectedTrack();
     // The MIDI library says a binding was made by cancelling the arming.
     const int32_t learnDone = packMessage(kControlChange, MORU_SYSTEM_CHANNEL, MORU_CC_LEARN_TARGET, MORU_LEARN_CANCEL);
     if (std::find(events_.begin(), events_.begin() + eventCount_, learnDone) != events_.begin() + eventCount_)

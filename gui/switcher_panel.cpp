@@ -5,6 +5,7 @@
 #include "overlay.h"
 #include "panel_parts.h"
 #include "skins.h"
+#include "system_state.h"
 #include "track.h"
 
 namespace morux {
@@ -27,11 +28,11 @@ LayoutTable readLayout(const PixelRect &rect, const Skins &skins)
 
 }  // namespace
 
-SwitcherPanel::SwitcherPanel(const PixelRect &rect, Skins &skins, Track *const *tracks)
+SwitcherPanel::SwitcherPanel(const PixelRect &rect, Skins &skins, Track *const *tracks, const SystemState *system)
     : Panel(rect), layout_(readLayout(rect, skins)), slider_(layout_[kSliderKey].rect, skins.sliderImage()),
       previewA_(layout_[kButtonAKey].rect, false, skins.buttonFace()),
       previewB_(layout_[kButtonBKey].rect, false, skins.buttonFace()),
-      background_(skins.load("SwitcherBG", "sw.rgb")), tracks_(tracks)
+      background_(skins.load("SwitcherBG", "sw.rgb")), tracks_(tracks), system_(system)
 {
     previewA_.setOn(true);
     previewB_.setOn(true);
@@ -45,6 +46,9 @@ void SwitcherPanel::takeFrame()
             crossfade_ = static_cast<uint8_t>(moruMidiData2(message));
     }
     slider_.setValue(crossfade_);
+    if (!system_) return;
+    previewA_.setOn(system_->busShown[0]);
+    previewB_.setOn(system_->busShown[1]);
 }
 
 const Button &SwitcherPanel::previewButton(Bus bus) const { return bus == Bus::A ? previewA_ : previewB_; }
@@ -83,9 +87,15 @@ void SwitcherPanel::sendCrossfade()
 void SwitcherPanel::mouse(int button, int state, int x, int y)
 {
     if (slider_.mouse(button, state, x, y)) sendCrossfade();
-    if (!contains(x, y)) return;
-    for (Button *preview : {&previewA_, &previewB_})
-        if (preview->contains(x, y)) preview->mouse(button, state, x, y);
+    if (!contains(x, y) || state != kPressed) return;
+    // The switch is the routed state: a press asks for the opposite of what
+    // the button shows, and the button follows once the message is routed.
+    const struct {
+        const Button &shown;
+        int controller;
+    } switches[] = {{previewA_, MORU_CC_BUS_A_SWITCH}, {previewB_, MORU_CC_BUS_B_SWITCH}};
+    for (const auto &s : switches)
+        if (s.shown.contains(x, y)) sendControlChange(MORU_SYSTEM_CHANNEL, s.controller, s.shown.isOn() ? 0 : 127);
 }
 
 void SwitcherPanel::motion(int x, int y)
@@ -95,7 +105,7 @@ void SwitcherPanel::motion(int x, int y)
 
 std::unique_ptr<Panel> makeSwitcherPanel(const PixelRect &rect, const PanelContext &context)
 {
-    return std::make_unique<SwitcherPanel>(rect, *context.skins, context.tracks);
+    return std::make_unique<SwitcherPanel>(rect, *context.skins, context.tracks, context.system);
 }
 
 }  // namespace morux

@@ -10,6 +10,7 @@
 #include "overlay.h"
 #include "panel_parts.h"
 #include "skins.h"
+#include "system_state.h"
 #include "track.h"
 
 namespace morux {
@@ -79,7 +80,7 @@ TrackViewPanel::SlotGroup::SlotGroup(const LayoutTable &layout, int firstKey, Sk
 }
 
 TrackViewPanel::TrackViewPanel(const PixelRect &rect, Skins &skins, Track *const *tracks,
-                               TextureSlot *textureSlots, moruEffect *effectSlots)
+                               TextureSlot *textureSlots, moruEffect *effectSlots, const SystemState *system)
     : Panel(rect), layout_(readLayout(rect, skins)),
       effects_(layout_, kEffectKeys, skins, "ebankl.rgb", "ebankr.rgb", 1),
       textures_(layout_, kTextureKeys, skins, "tbankl.rgb", "tbankr.rgb", 2),
@@ -90,7 +91,7 @@ TrackViewPanel::TrackViewPanel(const PixelRect &rect, Skins &skins, Track *const
       sideSliders_(makeArray<kTracks>(
           [&](int i) { return Slider(layout_[static_cast<size_t>(kSideKeys + i)].rect, skins.sliderImage()); })),
       background_(skins.load("TrackViewBG", "tv.rgb")), dragSource_(kNoDragSource), tracks_(tracks),
-      textureSlots_(textureSlots), effectSlots_(effectSlots)
+      textureSlots_(textureSlots), effectSlots_(effectSlots), system_(system)
 {
     textures_.buttons[0].setOn(true);
 }
@@ -124,6 +125,10 @@ void TrackViewPanel::takeFrame()
         const auto value = static_cast<uint8_t>(moruMidiData2(message));
         if (controller == MORU_CC_VOLUME) volumes_[channel] = value;
         if (controller == MORU_CC_SIDE) sides_[channel] = value;
+    }
+    if (system_) {
+        textures_.bank = system_->texturePage;
+        effects_.bank = system_->effectPage;
     }
     for (size_t i = 0; i < kTracks; ++i) {
         sideSliders_[i].setValue(sides_[i]);
@@ -189,8 +194,8 @@ void TrackViewPanel::draw()
     clearOutgoing();
 }
 
-void TrackViewPanel::pressOrRelease(SlotGroup &group, int dragBase, bool stopAtHit, int button, int state, int x,
-                                    int y)
+void TrackViewPanel::pressOrRelease(SlotGroup &group, int dragBase, int pageController, bool stopAtHit, int button,
+                                    int state, int x, int y)
 {
     for (int i = 0; i < kSlotButtons; ++i) {
         Button &slotButton = group.buttons[static_cast<size_t>(i)];
@@ -212,7 +217,11 @@ void TrackViewPanel::pressOrRelease(SlotGroup &group, int dragBase, bool stopAtH
         if (!bankButton.contains(x, y)) continue;
         bankButton.mouse(button, state, x, y);
         if (state == kPressed) {
-            group.bank = std::clamp(group.bank - 1 + 2 * i, 0, kBanks - 1);
+            // The page changes once the message is routed (takeFrame); a
+            // panel without the routed state steps its own.
+            const int page = std::clamp(group.bank - 1 + 2 * i, 0, kBanks - 1);
+            sendControlChange(MORU_SYSTEM_CHANNEL, pageController, page);
+            if (!system_) group.bank = page;
             break;
         }
     }
@@ -230,7 +239,7 @@ void TrackViewPanel::pressOrReleaseTracks(int state, int x, int y)
     for (int i = 0; i < kTracks; ++i) {
         if (!trackButtons_[static_cast<size_t>(i)].contains(x, y)) continue;
         if (state == kPressed) {
-            for (int t = 0; t < kTracks; ++t) tracks_[t]->setSelected(t == i);
+            sendControlChange(MORU_SYSTEM_CHANNEL, MORU_CC_SELECT_TRACK, i);
         } else if (dragging_) {
             if (dragSource_ >= kEffectDragBase) {
                 dragSourceButton()->snapBack();
@@ -289,8 +298,8 @@ void TrackViewPanel::mouse(int button, int state, int x, int y)
 {
     if (state == kPressed) dragging_ = false;
     if (contains(x, y)) {
-        pressOrRelease(effects_, kEffectDragBase, true, button, state, x, y);
-        pressOrRelease(textures_, kTextureDragBase, false, button, state, x, y);
+        pressOrRelease(effects_, kEffectDragBase, MORU_CC_EFFECT_PAGE, true, button, state, x, y);
+        pressOrRelease(textures_, kTextureDragBase, MORU_CC_TEXTURE_PAGE, false, button, state, x, y);
         pressOrReleaseTracks(state, x, y);
     }
     if (state == kReleased)
@@ -310,7 +319,7 @@ void TrackViewPanel::motion(int x, int y)
 std::unique_ptr<Panel> makeTrackViewPanel(const PixelRect &rect, const PanelContext &context)
 {
     return std::make_unique<TrackViewPanel>(rect, *context.skins, context.tracks, context.textureSlots,
-                                            context.effectSlots);
+                                            context.effectSlots, context.system);
 }
 
 }  // namespace morux

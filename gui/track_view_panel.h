@@ -32,8 +32,9 @@ public:
 
     // Reads tv.lay and the skins; the tables are the engine's (16 tracks, 128
     // texture slots, 128 effect slots), not owned.
+    // system (not owned; null: the first pages) holds the pages shown.
     TrackViewPanel(const PixelRect &rect, Skins &skins, Track *const *tracks, TextureSlot *textureSlots,
-                   moruEffect *effectSlots);
+                   moruEffect *effectSlots, const SystemState *system);
 
     void draw() override;
     void mouse(int button, int state, int x, int y) override;
@@ -44,7 +45,8 @@ public:
     int selectedTrack() const override;
 
     // The GL-free half of draw: the incoming controllers 7 and 10 into the
-    // sliders, and the slot labels for the current banks and button states.
+    // sliders, the routed pages, and the slot labels for the current banks
+    // and button states.
     void takeFrame();
 
     const LayoutTable &layout() const { return layout_; }
@@ -78,8 +80,9 @@ private:
     };
 
     // A press or release on a group's buttons and bank buttons; dragBase
-    // names the group in dragSource.
-    void pressOrRelease(SlotGroup &group, int dragBase, bool stopAtHit, int button, int state, int x, int y);
+    // names the group in dragSource, pageController its bank buttons' message.
+    void pressOrRelease(SlotGroup &group, int dragBase, int pageController, bool stopAtHit, int button, int state,
+                        int x, int y);
     void pressOrReleaseTracks(int state, int x, int y);
     Button *dragSourceButton();
     // The volume, then the side sliders containing the point follow it and send their values.
@@ -105,6 +108,7 @@ private:
     Track *const *tracks_;
     TextureSlot *textureSlots_;
     moruEffect *effectSlots_;
+    const SystemState *system_;
 };
 
 std::unique_ptr<Panel> makeTrackViewPanel(const PixelRect &rect, const PanelContext &context);

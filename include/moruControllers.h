@@ -12,7 +12,9 @@
  *   3  14 and 15: MIDI learn.
  *   4  numbers handed out for sets, mixing, media reload and outputs:
  *      56 to 63, 85 to 99, 3 and 9 (meanings below; a number whose meaning
- *      still reads "allocated" is routed by nothing yet).
+ *      still reads "allocated" is routed by nothing yet); routed: the
+ *      control-surface actions 56 to 60, the bus switches 85 and 86, the
+ *      set save 87 and load 88.
  *
  * Track controllers act on the track of the message's channel (channel n,
  * status 0xB0 + n, is track n; a channel above the last track is the last
@@ -96,10 +98,18 @@
 /* ---- Sets and mixing (allocated in version 4) ----
  * Any-channel controllers unless marked "track" (channel = track). The exact
  * value conventions are documented on each line by the code that routes it. */
-#define MORU_CC_BUS_A_SWITCH 85      /* bus A preview on (>= 64) or off */
-#define MORU_CC_BUS_B_SWITCH 86      /* bus B preview on (>= 64) or off */
-#define MORU_CC_SET_SAVE 87          /* save the whole state as a set; any value */
-#define MORU_CC_SET_LOAD 88          /* load the previous (< 64) or next (>= 64) saved set */
+/* The switcher panel's preview of bus A (85) or bus B (86): shown when value
+ * >= 64, hidden below. Both start shown. */
+#define MORU_CC_BUS_A_SWITCH 85
+#define MORU_CC_BUS_B_SWITCH 86
+/* Save the whole playable state as a set, sets/<date>-<time>.txt in the
+ * working folder; any value. The state saved is the one after the frame
+ * holding the message is routed. */
+#define MORU_CC_SET_SAVE 87
+/* Load the previous (value < 64) or next (value >= 64) set of the working
+ * folder's sets/ folder, in name order (which is time order), counted from
+ * the set saved or loaded last; its messages open a later frame. */
+#define MORU_CC_SET_LOAD 88
 /* Track: the track's blend mode, how its effect's drawing is laid over the
  * tracks drawn before it (lower numbers first). Five equal ranges, so a knob
  * sweeps them in order: 0-25 alpha over (the default), 26-51 add, 52-77
@@ -126,8 +136,26 @@
  * slider of a fading track. */
 #define MORU_CC_STOP_TRANSITIONS 94
 /* 95: allocated to mixing, not yet routed. */
-/* 56 to 63: other control-surface actions that change engine state
- * (feedback, bank pages shown, ...), allocated to sets. */
+
+/* ---- Control-surface actions (version 4) ----
+ * What the panels and keys used to change directly, now messages on
+ * MORU_SYSTEM_CHANNEL (acted on whatever the channel) so that a record holds
+ * them. 61 to 63 stay free: the render region, the surface and the frame-rate
+ * overlay (F12, Home, End) choose what this screen shows, not the show. */
+/* The page of eight texture slots the track view shows: slots value x 8 to
+ * value x 8 + 7 (0..15; larger values show the last page). */
+#define MORU_CC_TEXTURE_PAGE 56
+/* The page of eight effect slots the track view shows, as 56. */
+#define MORU_CC_EFFECT_PAGE 57
+/* Reset the effect of track value (0..15; larger values: the last track), as
+ * the control panel's reset button does for the selected track. */
+#define MORU_CC_EFFECT_RESET 58
+/* Forget the taps of the measurement under way (the tempo panel's reset
+ * button); any value. */
+#define MORU_CC_TAP_CLEAR 59
+/* Feedback (the output copied into texture slot 0 each frame) on when value
+ * >= 64, off below (the Insert key sends the opposite of the present state). */
+#define MORU_CC_FEEDBACK 60
 
 /* ---- Media (allocated in version 4) ---- */
 #define MORU_CC_RELOAD_BANKS 96      /* rescan the texture banks; any value */

@@ -22,6 +22,7 @@
 #include "loss_report.h"
 #include "midi_text_format.h"
 #include "moruMidiEvents.h"
+#include "millisecond_clock.h"
 #include "record_writer.h"
 #include "script_player.h"
 
@@ -56,6 +57,7 @@ public:
         if (const char *path = std::getenv("MORUX_MIDI_MAP"); path && *path && !controls_.loadMap(path)) result = 1;
         if (!openLiveIn()) result = 1;
         inOrigin_.reset();
+        inFrames_ = 0;
         inOpen_ = true;
         return result;
     }
@@ -70,6 +72,7 @@ public:
         }
         if (!openLiveOut()) result = 1;
         outOrigin_.reset();
+        outFrames_ = 0;
         outOpen_ = true;
         return result;
     }
@@ -81,7 +84,9 @@ public:
         int count = 0;
         if (inOpen_) {
             if (!inOrigin_) inOrigin_ = now;
-            const double seconds = std::chrono::duration<double>(now - *inOrigin_).count();
+            const double seconds = frameMilliseconds_ > 0
+                                       ? static_cast<double>(inFrames_++ * frameMilliseconds_) / 1000.0
+                                       : std::chrono::duration<double>(now - *inOrigin_).count();
             count = script_.takeDue(seconds, list->items, MORU_MAX_EVENTS);
         }
         count += controls_.take(queue_, steadySeconds(now), list->items + count, MORU_MAX_EVENTS - count);
@@ -103,7 +108,9 @@ public:
         routed(list->items, count);
         liveOut_.send(list->items, count);
         if (!outOrigin_) outOrigin_ = now;
-        const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(now - *outOrigin_).count();
+        const auto milliseconds =
+            frameMilliseconds_ > 0 ? outFrames_++ * frameMilliseconds_
+                                   : std::chrono::duration_cast<std::chrono::milliseconds>(now - *outOrigin_).count();
         recordFull_.add(record_.append(static_cast<uint32_t>(milliseconds), list->items, static_cast<size_t>(count)));
         sendErrors_.add(liveOut_.takeErrors());
         recordFull_.reportIfDue(now);
@@ -203,6 +210,12 @@ private:
     // and a script's first steps must not all fall due in the first frame.
     std::optional<Clock::time_point> inOrigin_;
     std::optional<Clock::time_point> outOrigin_;
+    // MORUX_FRAME_MS=N (as the engine's clock): script and record time is N
+    // ms a frame, counted from the first frame, so a record replays into the
+    // very frames it was routed in.
+    const long long frameMilliseconds_ = frameMillisecondsFromEnvironment();
+    long long inFrames_ = 0;
+    long long outFrames_ = 0;
     bool inOpen_ = false;
     bool outOpen_ = false;
     LiveControls controls_;

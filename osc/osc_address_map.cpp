@@ -17,7 +17,9 @@ constexpr int kLastSlot = 127;
 constexpr double kBpmStep = 16.0;  // the precise tempo counts sixteenths of a bpm
 constexpr int kPairMax = 16383;
 
-enum class Form { Level, Slot, Bpm, Nudge, Beats, Track, Switch, Tap, Restart };
+// Trigger: a one-shot action (restart, set save): no argument or >= 0.5 acts,
+// below 0.5 is a button's release and does nothing.
+enum class Form { Level, Slot, Bpm, Nudge, Beats, Track, Switch, Tap, Trigger };
 
 struct Target {
     Form form = Form::Level;
@@ -45,13 +47,14 @@ const SystemAddress kSystemAddresses[] = {
     {"/morux/tempo/bpm", {Form::Bpm, MORU_SYSTEM_CHANNEL, MORU_CC_TEMPO_FINE_MSB, false}},
     {"/morux/tempo/tap", {Form::Tap, MORU_SYSTEM_CHANNEL, MORU_CC_TAP_TEMPO, false}},
     {"/morux/tempo/nudge", {Form::Nudge, MORU_SYSTEM_CHANNEL, MORU_CC_NUDGE_BPM, false}},
-    {"/morux/tempo/restart", {Form::Restart, MORU_SYSTEM_CHANNEL, MORU_CC_TEMPO_RESTART, false}},
+    {"/morux/tempo/restart", {Form::Trigger, MORU_SYSTEM_CHANNEL, MORU_CC_TEMPO_RESTART, false}},
     {"/morux/tempo/beats", {Form::Beats, MORU_SYSTEM_CHANNEL, MORU_CC_BEAT_PERIOD, false}},
     {"/morux/crossfader", {Form::Level, 0, MORU_CC_CROSSFADE, true}},
     {"/morux/select", {Form::Track, MORU_SYSTEM_CHANNEL, MORU_CC_SELECT_TRACK, false}},
     {"/morux/link", {Form::Switch, MORU_SYSTEM_CHANNEL, MORU_CC_LINK_SWITCH, false}},
     {"/morux/record", {Form::Switch, MORU_SYSTEM_CHANNEL, MORU_CC_RECORD, false}},
     {"/morux/stream", {Form::Switch, MORU_SYSTEM_CHANNEL, MORU_CC_STREAM, false}},
+    {"/morux/set/save", {Form::Trigger, MORU_SYSTEM_CHANNEL, MORU_CC_SET_SAVE, false}},
 };
 
 // Reads a decimal 1..limit (no sign, no leading zero) at p, ending in end.
@@ -126,7 +129,7 @@ OscTranslation translateOscMessage(const char *path, const OscArgument *args, in
     if (path == nullptr || !findTarget(path, target)) return result;
     result.verdict = OscVerdict::BadArguments;
 
-    const bool optionalArgument = target.form == Form::Tap || target.form == Form::Restart;
+    const bool optionalArgument = target.form == Form::Tap || target.form == Form::Trigger;
     if (argc > 1 || (argc == 0 && !optionalArgument)) return result;
     if (argc == 1 && (!args[0].numeric || !std::isfinite(args[0].value))) return result;
     const double v = argc == 1 ? args[0].value : 1.0;
@@ -142,7 +145,7 @@ OscTranslation translateOscMessage(const char *path, const OscArgument *args, in
     case Form::Track: value = scaled(v, 1.0, 1.0, kTracks, 1, kTracks, clamped) - 1; break;
     case Form::Switch: value = v >= 0.5 ? 127 : 0; break;
     case Form::Tap: value = v >= 0.5 ? 127 : 0; break;
-    case Form::Restart:
+    case Form::Trigger:
         result.verdict = OscVerdict::Applied;
         if (v < 0.5) return result;  // a button's release
         value = 127;

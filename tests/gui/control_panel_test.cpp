@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "dynamic_library.h"
+#include "engine_clock.h"
+#include "event_router.h"
+#include "moruControllers.h"
+#include "system_state.h"
+#include "text_panel.h"
 #include "panel_fixture.h"
 #include "skins.h"
 
@@ -131,16 +136,22 @@ TEST_F(ControlPanelTest, StarredParameterHasNeitherButtonNorLabel)
     EXPECT_STREQ(panel_->paramLabel(15).line(0), "param15   31");
 }
 
-TEST_F(ControlPanelTest, ResetButtonResetsTheSelectedTrackOnPressAndRelease)
+// The reset is a message (58, the track, on the system channel); routing it
+// resets the track's effect once.
+TEST_F(ControlPanelTest, ResetButtonSendsTheResetOfTheSelectedTrackOnPress)
 {
     select(6);
     click(kReset.x + 10, kReset.y + 10);
+    EXPECT_EQ(sent(), (std::vector<Message>{{MORU_SYSTEM_CHANNEL, MORU_CC_EFFECT_RESET, 6}}));
     int count = 0;
-    const int *channels = resets_(&count);
-    ASSERT_EQ(count, 2);
-    EXPECT_EQ(channels[0], 6);
-    EXPECT_EQ(channels[1], 6);
-    EXPECT_TRUE(sent().empty());
+    resets_(&count);
+    EXPECT_EQ(count, 0);
+    EngineClock clock{[] { return 0u; }};
+    SystemState system;
+    TextPanel console{32, 3};
+    routeEvents(panel_->outgoing().items(), panel_->outgoing().count(), {tables_.tracks, 16, clock, system, console});
+    resets_(&count);
+    EXPECT_EQ(count, 1);
 }
 
 TEST_F(ControlPanelTest, APadDragIsHeldAtThePadsEdgesUntilTheReleaseAndOtherDragsSendNothing)

@@ -10,6 +10,9 @@
 #include "control_panel.h"
 #include "control_surface.h"
 #include "engine_clock.h"
+#include "event_router.h"
+#include "system_state.h"
+#include "text_panel.h"
 #include "gl_context.h"
 #include "panel_fixture.h"
 #include "panel_resources.h"
@@ -65,12 +68,13 @@ protected:
         mouse(kPress, p);
         mouse(kRelease, p);
     }
-    // One frame as the engine runs it: collect, route (here: hand back as is), receive, draw.
+    // One frame as the engine runs it: collect, route, receive, draw.
     std::vector<Message> frame()
     {
         std::vector<int32_t> items(MORU_MAX_EVENTS);
         MidiEventList list{0, items.data()};
         surface_.collectEvents(list);
+        routeEvents(items.data(), list.count, {tables_.tracks, 16, clock_, system_, routed_});
         surface_.receiveEvents(list);
         std::vector<Message> messages;
         for (int i = 0; i < list.count; ++i)
@@ -85,8 +89,10 @@ protected:
     morux_test::ResourceFolder folder_;
     morux_test::EngineTables tables_;
     EngineClock clock_{[] { return 0u; }};
+    SystemState system_;
+    TextPanel routed_{32, 3};
     ControlSurface surface_{0, 0, kScreenWidth, kScreenHeight, nullptr, &clock_, tables_.tracks,
-                            tables_.textureSlots.get(), tables_.effectSlots.get()};
+                            tables_.textureSlots.get(), tables_.effectSlots.get(), &system_};
     std::string console_;
 };
 
@@ -105,15 +111,16 @@ TEST_F(PanelsGlTest, SelectedTrackReachesTheControlPanelFromTheNextFrame)
 {
     const PixelRect view = keyRect(trackView(), 20 + 9);
     click(centre(view));
-    EXPECT_TRUE(tables_.tracks[9]->selected());
-    EXPECT_FALSE(tables_.tracks[0]->selected());
+    EXPECT_FALSE(tables_.tracks[9]->selected());  // a message, routed with the next frame
 
     // Before the next frame the control panel still drives track 0.
     const PixelRect pad = *control().layout()[17].rect;
     const PixelRect firstParam = *control().layout()[0].rect;
     click(centre(firstParam));
     mouse(kPress, centre(pad));
-    EXPECT_EQ(frame(), (std::vector<Message>{{0, 102, 63}}));
+    EXPECT_EQ(frame(), (std::vector<Message>{{15, 20, 9}, {0, 102, 63}}));
+    EXPECT_TRUE(tables_.tracks[9]->selected());
+    EXPECT_FALSE(tables_.tracks[0]->selected());
     EXPECT_STREQ(control().channelLabel().line(0), " Channel   9");
 
     mouse(kRelease, {pad.x + pad.width, pad.y});

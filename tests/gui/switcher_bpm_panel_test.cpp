@@ -42,7 +42,7 @@ protected:
                                     record("BTN_B", kButtonB.x, kButtonB.y, kButtonB.width, kButtonB.height) +
                                     record("PREV_A", 512, 512, 256, 256) + record("PREV_B", 768, 512, 256, 256));
         ::testing::internal::CaptureStdout();
-        panel_ = std::make_unique<SwitcherPanel>(morux_test::kPanelRect, skins_, tables_.tracks);
+        panel_ = std::make_unique<SwitcherPanel>(morux_test::kPanelRect, skins_, tables_.tracks, &system_);
         console_ = ::testing::internal::GetCapturedStdout();
     }
     std::vector<Message> sent() const { return messagesOf(panel_->outgoing()); }
@@ -50,6 +50,7 @@ protected:
     morux_test::ResourceFolder folder_;
     Skins skins_;
     morux_test::EngineTables tables_;
+    SystemState system_;
     std::unique_ptr<SwitcherPanel> panel_;
     std::string console_;
 };
@@ -97,18 +98,25 @@ TEST_F(SwitcherTest, IncomingCrossfadeOnAnyChannelMovesTheSlider)
     EXPECT_EQ(panel_->crossfade(), 77);
 }
 
-TEST_F(SwitcherTest, PreviewButtonsStartOnAndToggle)
+// A press sends the opposite of the switch's routed state (85 bus A, 86 bus
+// B, on the system channel); the button follows once it is routed.
+TEST_F(SwitcherTest, PreviewButtonsStartOnAndSendTheirSwitch)
 {
     EXPECT_TRUE(panel_->previewButton(Bus::A).isOn());
     EXPECT_TRUE(panel_->previewButton(Bus::B).isOn());
     const int x = kButtonB.x + 5, y = kButtonB.y + 5;
     panel_->mouse(0, kPress, x, y);
     panel_->mouse(0, kRelease, x, y);
+    EXPECT_EQ(sent(), (std::vector<Message>{{MORU_SYSTEM_CHANNEL, MORU_CC_BUS_B_SWITCH, 0}}));
+    EXPECT_TRUE(panel_->previewButton(Bus::B).isOn());  // not before it is routed
+    EngineClock clock{[] { return 0u; }};
+    TextPanel console{32, 3};
+    routeEvents(panel_->outgoing().items(), panel_->outgoing().count(), {tables_.tracks, 16, clock, system_, console});
+    panel_->takeFrame();
     EXPECT_FALSE(panel_->previewButton(Bus::B).isOn());
-    panel_->mouse(0, kPress, x, y);
-    EXPECT_TRUE(panel_->previewButton(Bus::B).isOn());
     EXPECT_TRUE(panel_->previewButton(Bus::A).isOn());
-    EXPECT_TRUE(sent().empty());
+    panel_->mouse(0, kPress, x, y);
+    EXPECT_EQ(sent().back(), (Message{MORU_SYSTEM_CHANNEL, MORU_CC_BUS_B_SWITCH, 127}));
 }
 
 TEST_F(SwitcherTest, ClicksInThePreviewsDoNothing)
@@ -164,6 +172,9 @@ protected:
         at(seconds);
         panel_->mouse(0, kPress, 32, 32);
         panel_->mouse(0, kRelease, 32, 32);
+        EXPECT_EQ(panel_->outgoing().at(panel_->outgoing().count() - 1),
+                  moruPackMidi(0xB0 | MORU_SYSTEM_CHANNEL, MORU_CC_TAP_CLEAR, 127));
+        routeSent();
     }
     std::string label()
     {

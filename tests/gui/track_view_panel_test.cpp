@@ -60,7 +60,7 @@ protected:
         folder_.write("tv.lay", trackViewLayout());
         ::testing::internal::CaptureStdout();
         panel_ = std::make_unique<TrackViewPanel>(morux_test::kPanelRect, skins_, tables_.tracks,
-                                                  tables_.textureSlots.get(), tables_.effectSlots.get());
+                                                  tables_.textureSlots.get(), tables_.effectSlots.get(), &system_);
         console_ = ::testing::internal::GetCapturedStdout();
     }
 
@@ -72,10 +72,26 @@ protected:
         release(p);
     }
     std::vector<Message> sent() const { return messagesOf(panel_->outgoing()); }
+    // A click on a bank arrow, its page routed and shown before the next step.
+    void clickPage(Point p)
+    {
+        click(p);
+        routeOutgoing(*panel_);
+        const_cast<EventList &>(panel_->outgoing()).clear();
+    }
+    // The panel's messages through routing, as the engine does between frames.
+    void routeOutgoing(TrackViewPanel &panel)
+    {
+        routeEvents(panel.outgoing().items(), panel.outgoing().count(), {tables_.tracks, 16, clock_, system_, routed_});
+        panel.takeFrame();
+    }
 
     morux_test::ResourceFolder folder_;
     Skins skins_;
     morux_test::EngineTables tables_;
+    EngineClock clock_{[] { return 0u; }};
+    SystemState system_;
+    TextPanel routed_{32, 3};
     std::unique_ptr<TrackViewPanel> panel_;
     std::string console_;
 };
@@ -91,8 +107,8 @@ TEST_F(TrackViewTest, EchoesEachRecordAndTheMatchedPixels)
 
 TEST_F(TrackViewTest, TextureDroppedOnATrackAssignsItAndTheButtonSpringsBack)
 {
-    click(centre(bankRect(960, 1)));
-    click(centre(bankRect(960, 1)));
+    clickPage(centre(bankRect(960, 1)));
+    clickPage(centre(bankRect(960, 1)));
     ASSERT_EQ(panel_->textureBank(), 2);
 
     press(centre(textureRect(3)));
@@ -111,7 +127,7 @@ TEST_F(TrackViewTest, TextureDroppedOnATrackAssignsItAndTheButtonSpringsBack)
 
 TEST_F(TrackViewTest, EffectDroppedOnATrackAssignsIt)
 {
-    click(centre(bankRect(896, 1)));
+    clickPage(centre(bankRect(896, 1)));
     press(centre(effectRect(2)));
     const Point target = centre(viewRect(15));
     panel_->motion(target.x, target.y);
@@ -140,28 +156,45 @@ TEST_F(TrackViewTest, DragReleasedOutsideThePanelSendsNothingAndSpringsBack)
     EXPECT_EQ(panel_->textureButton(1).drawRect(), textureRect(1));
 }
 
-TEST_F(TrackViewTest, BankButtonsClampToZeroAndFifteen)
+// A bank button sends the page (56 textures, 57 effects) on the system
+// channel; the panel shows it once routed.
+TEST_F(TrackViewTest, BankButtonsSendThePageClampedToZeroAndFifteen)
 {
     const struct {
         int row, upward, presses, bank;
     } cases[] = {{960, 1, 20, 15}, {960, 0, 3, 0}, {896, 1, 20, 15}, {896, 0, 1, 0}};
     for (const auto &c : cases) {
+        system_ = SystemState{};
         auto fresh = std::make_unique<TrackViewPanel>(morux_test::kPanelRect, skins_, tables_.tracks,
-                                                      tables_.textureSlots.get(), tables_.effectSlots.get());
+                                                      tables_.textureSlots.get(), tables_.effectSlots.get(), &system_);
         const Point p = centre(bankRect(c.row, c.upward));
+        const int controller = c.row == 960 ? MORU_CC_TEXTURE_PAGE : MORU_CC_EFFECT_PAGE;
         for (int i = 0; i < c.presses; ++i) {
             fresh->mouse(0, kPress, p.x, p.y);
             fresh->mouse(0, kRelease, p.x, p.y);
+            ASSERT_EQ(fresh->outgoing().count(), 1);
+            EXPECT_EQ(messagesOf(fresh->outgoing()).back(), (Message{MORU_SYSTEM_CHANNEL, controller,
+                                                                     std::min(i + 1, 15) * c.upward}));
+            routeOutgoing(*fresh);
+            const_cast<EventList &>(fresh->outgoing()).clear();
         }
         EXPECT_EQ(c.row == 960 ? fresh->textureBank() : fresh->effectBank(), c.bank)
             << "row " << c.row << " upward " << c.upward << " presses " << c.presses;
-        EXPECT_EQ(fresh->outgoing().count(), 0);
     }
+}
+
+TEST_F(TrackViewTest, APanelWithoutTheRoutedStateStepsItsOwnPage)
+{
+    auto bare = std::make_unique<TrackViewPanel>(morux_test::kPanelRect, skins_, tables_.tracks,
+                                                 tables_.textureSlots.get(), tables_.effectSlots.get(), nullptr);
+    const Point p = centre(bankRect(960, 1));
+    bare->mouse(0, kPress, p.x, p.y);
+    EXPECT_EQ(bare->textureBank(), 1);
 }
 
 TEST_F(TrackViewTest, LastBankShowsSlots120To127)
 {
-    for (int i = 0; i < 20; ++i) click(centre(bankRect(960, 1)));
+    for (int i = 0; i < 20; ++i) clickPage(centre(bankRect(960, 1)));
     click(centre(textureRect(7)));
     EXPECT_EQ(panel_->selectedTexture(), 127);
 }
@@ -248,13 +281,15 @@ TEST_F(TrackViewTest, IncomingControllersMoveTheSlidersOfTheirChannel)
     EXPECT_EQ(panel_->volumeSlider(0).value(), 100);
 }
 
-TEST_F(TrackViewTest, SelectingATrackMovesTheMark)
+TEST_F(TrackViewTest, SelectingATrackSendsTheSelectionAndTheRoutedOneMovesTheMark)
 {
     press(centre(viewRect(9)));
     release(centre(viewRect(9)));
+    EXPECT_EQ(sent(), (std::vector<Message>{{MORU_SYSTEM_CHANNEL, MORU_CC_SELECT_TRACK, 9}}));
+    EXPECT_EQ(panel_->selectedTrack(), 0);  // not before it is routed
+    routeOutgoing(*panel_);
     EXPECT_EQ(panel_->selectedTrack(), 9);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(tables_.tracks[i]->selected(), i == 9) << i;
-    EXPECT_TRUE(sent().empty());
 }
 
 // The selection routed from controller 20 and a click here are one selection.
@@ -268,6 +303,7 @@ TEST_F(TrackViewTest, ARoutedSelectionIsTheOneAClickMovesOn)
     EXPECT_EQ(panel_->selectedTrack(), 4);
     press(centre(viewRect(9)));
     release(centre(viewRect(9)));
+    routeOutgoing(*panel_);
     EXPECT_EQ(panel_->selectedTrack(), 9);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(tables_.tracks[i]->selected(), i == 9) << i;
 }
@@ -284,9 +320,9 @@ TEST_F(TrackViewTest, FirstTextureButtonIsOnAtStartUpUntilPressedAndReleased)
 
 TEST_F(TrackViewTest, LabelsFollowTheBanks)
 {
-    click(centre(bankRect(960, 1)));
-    click(centre(bankRect(896, 1)));
-    click(centre(bankRect(896, 1)));
+    clickPage(centre(bankRect(960, 1)));
+    clickPage(centre(bankRect(896, 1)));
+    clickPage(centre(bankRect(896, 1)));
     panel_->takeFrame();
     EXPECT_STREQ(panel_->textureLabel(3).line(0), " 11");
     EXPECT_STREQ(panel_->effectLabel(7).line(0), " 23");
@@ -323,7 +359,7 @@ TEST(TrackViewLayout, MissingLayoutBuildsAPanelThatIgnoresThePointer)
     morux_test::EngineTables tables;
     ::testing::internal::CaptureStdout();
     TrackViewPanel panel(morux_test::kPanelRect, skins, tables.tracks, tables.textureSlots.get(),
-                         tables.effectSlots.get());
+                         tables.effectSlots.get(), nullptr);
     ::testing::internal::GetCapturedStdout();
     for (int y = 0; y <= 1024; y += 64) {
         panel.mouse(0, kPress, 100, y);

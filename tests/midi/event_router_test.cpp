@@ -11,6 +11,7 @@
 #include "effect_slot.h"
 #include "moruControllers.h"
 #include "moruMidiEvents.h"
+#include "set_snapshot.h"
 #include "texture_slot.h"
 
 namespace morux {
@@ -18,9 +19,10 @@ namespace {
 
 constexpr int kTracks = 16;
 
-class EventRouterTest : public ::testing::Test {
-protected:
-    EventRouterTest()
+// Sixteen tracks, the clock, the system state and the console that routing
+// acts on.
+struct RoutedState {
+    RoutedState()
     {
         for (int i = 0; i < kTracks; ++i) {
             owned[static_cast<size_t>(i)] = std::make_unique<Track>(i);
@@ -50,6 +52,8 @@ protected:
     SystemState system;
     TextPanel console{32, 3};
 };
+
+class EventRouterTest : public ::testing::Test, public RoutedState {};
 
 TEST_F(EventRouterTest, ANoteOnReachesOnlyTheTrackOfItsChannelAndChangesNothingElse)
 {
@@ -295,6 +299,98 @@ TEST_F(EventRouterTest, RecordAndStreamSwitchesFollowTheirControllersOnAnyChanne
         EXPECT_EQ(system.streamOn, step.stream) << std::hex << step.status << std::dec << " " << step.controller;
     }
     EXPECT_EQ(eventsOf(9).size(), 1u);  // and the effect of the channel's track still sees it
+TEST_F(EventRouterTest, SurfaceActionsAndSetRequestsSetTheSystemStateOnAnyChannel)
+{
+    const int32_t sys = 0xB0 | MORU_SYSTEM_CHANNEL;
+    route({moruPackMidi(0xB4, 85, 0), moruPackMidi(sys, 86, 10), moruPackMidi(sys, 56, 3),
+           moruPackMidi(0xB2, 57, 200), moruPackMidi(sys, 60, 127), moruPackMidi(sys, 87, 0),
+           moruPackMidi(sys, 88, 100)});
+    EXPECT_FALSE(system.busShown[0]);
+    EXPECT_FALSE(system.busShown[1]);
+    EXPECT_EQ(system.texturePage, 3);
+    EXPECT_EQ(system.effectPage, 15);  // larger values show the last page
+    EXPECT_TRUE(system.feedbackOn);
+    EXPECT_TRUE(system.setSaveAsked);
+    EXPECT_EQ(system.setLoadStep, 1);
+    route({moruPackMidi(sys, 85, 64), moruPackMidi(sys, 86, 127), moruPackMidi(sys, 60, 63),
+           moruPackMidi(sys, 88, 63)});
+    EXPECT_TRUE(system.busShown[0]);
+    EXPECT_TRUE(system.busShown[1]);
+    EXPECT_FALSE(system.feedbackOn);
+    EXPECT_EQ(system.setLoadStep, -1);
+}
+
+TEST_F(EventRouterTest, TapClearStartsANewMeasurement)
+{
+    const int32_t tap = moruPackMidi(0xBF, MORU_CC_TAP_TEMPO, 127);
+    route({tap, tap, tap});
+    EXPECT_EQ(system.tap.count(), 3);
+    route({moruPackMidi(0xBF, MORU_CC_TAP_CLEAR, 0)});
+    EXPECT_EQ(system.tap.count(), 0);
+}
+
+TEST_F(EventRouterTest, ParametersAreHeldPerTrackUntilTheEffectChangesOrResets)
+{
+    route({moruPackMidi(0xB3, 102, 40), moruPackMidi(0xB3, 117, 90), moruPackMidi(0xB4, 89, 2),
+           moruPackMidi(0xB4, 103, 7), moruPackMidi(0xB3, 30, 5)});
+    EXPECT_TRUE(system.held.has(3, 102));
+    EXPECT_EQ(system.held.value(3, 117), 90);
+    EXPECT_EQ(system.held.value(4, 89), 2);
+    EXPECT_FALSE(system.held.has(3, 30));  // not a controller a set holds
+    route({moruPackMidi(0xB3, 52, 1)});
+    EXPECT_FALSE(system.held.has(3, 102));
+    EXPECT_FALSE(system.held.has(3, 117));
+    route({moruPackMidi(0xBF, MORU_CC_EFFECT_RESET, 4)});
+    EXPECT_FALSE(system.held.has(4, 103));
+    EXPECT_TRUE(system.held.has(4, 89));  // the blend mode is the track's, not the effect's
+}
+
+// A snapshot routed into a fresh engine state gives the same state.
+TEST_F(EventRouterTest, ASetSnapshotRestoresEveryFieldItHolds)
+{
+    const int32_t sys = 0xBF;
+    route({moruPackMidi(sys, 26, 15), moruPackMidi(sys, 27, 5), moruPackMidi(sys, 23, 4),
+           moruPackMidi(0xB2, 7, 100), moruPackMidi(0xB2, 10, 30), moruPackMidi(0xB2, 8, 90),
+           moruPackMidi(0xB2, 105, 66), moruPackMidi(0xB9, 89, 3), moruPackMidi(sys, 85, 0),
+           moruPackMidi(sys, 56, 2), moruPackMidi(sys, 57, 5), moruPackMidi(sys, 60, 127),
+           moruPackMidi(sys, 20, 9)});
+    SetSnapshot snapshot;
+    takeSetSnapshot({tracks.data(), kTracks, effects.get(), textures.get(), clock, system}, snapshot);
+
+    RoutedState fresh;
+    fresh.route(std::vector<int32_t>(snapshot.messages.begin(), snapshot.messages.begin() + snapshot.count));
+    EXPECT_FLOAT_EQ(fresh.clock.bpm(), (15 * 128 + 5) / 16.0f);
+    EXPECT_FLOAT_EQ(fresh.clock.beatPeriod(), 4.0f);
+    EXPECT_FALSE(fresh.system.busShown[0]);
+    EXPECT_TRUE(fresh.system.busShown[1]);
+    EXPECT_EQ(fresh.system.texturePage, 2);
+    EXPECT_EQ(fresh.system.effectPage, 5);
+    EXPECT_TRUE(fresh.system.feedbackOn);
+    for (int t = 0; t < kTracks; ++t) {
+        const Track &a = *tracks[static_cast<size_t>(t)], &b = *fresh.tracks[static_cast<size_t>(t)];
+        EXPECT_EQ(b.volume(), a.volume()) << t;
+        EXPECT_EQ(b.side(), a.side()) << t;
+        EXPECT_EQ(b.crossfade(), a.crossfade()) << t;
+        EXPECT_EQ(b.selected(), t == 9) << t;
+        for (int c = 0; c < 128; ++c) {
+            EXPECT_EQ(fresh.system.held.has(t, c), system.held.has(t, c)) << t << " " << c;
+            if (system.held.has(t, c)) {
+                EXPECT_EQ(fresh.system.held.value(t, c), system.held.value(t, c));
+            }
+        }
+    }
+    EXPECT_EQ(fresh.system.held.value(2, 105), 66);
+    EXPECT_EQ(fresh.system.held.value(9, 89), 3);
+}
+
+TEST_F(EventRouterTest, ABeatDivisorIsSavedAsTheDivisor)
+{
+    route({moruPackMidi(0xBF, MORU_CC_BEAT_DIVISOR, 4)});
+    SetSnapshot snapshot;
+    takeSetSnapshot({tracks.data(), kTracks, effects.get(), textures.get(), clock, system}, snapshot);
+    RoutedState fresh;
+    fresh.route(std::vector<int32_t>(snapshot.messages.begin(), snapshot.messages.begin() + snapshot.count));
+    EXPECT_FLOAT_EQ(fresh.clock.beatPeriod(), 0.25f);
 }
 
 }  // namespace

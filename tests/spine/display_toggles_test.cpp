@@ -41,20 +41,18 @@ TEST(DisplayToggles, HomeOnTheLastRegionShowsTheSurface)
     EXPECT_EQ(t.currentRegion, 1);
 }
 
-TEST(DisplayToggles, EndAndInsertToggleTheirFlagsOnly)
+TEST(DisplayToggles, EndTogglesItsFlagOnlyAndInsertLeavesTheScreenAlone)
 {
+    // Insert (feedback) is a message of the show, sent by the engine.
     DisplayToggles t;
     t.press(SpecialKey::End, 3);
     t.press(SpecialKey::Insert, 3);
     EXPECT_TRUE(t.fpsShown);
-    EXPECT_TRUE(t.feedbackOn);
     EXPECT_TRUE(t.guiShown);
     EXPECT_EQ(t.currentRegion, 0);
     t.press(SpecialKey::End, 3);
-    t.press(SpecialKey::Insert, 3);
     t.press(SpecialKey::Other, 3);
     EXPECT_FALSE(t.fpsShown);
-    EXPECT_FALSE(t.feedbackOn);
 }
 
 }  // namespace
