@@ -3,6 +3,8 @@
  * same way and neither needs code of its own for it.
  *
  *   SWAP_CLOCK_WARMUP=N (default 20): swaps left out before the measurement.
+ *   SWAP_CLOCK_FRAMES=FILE: at exit, the time between each swap and the one
+ *   before, in ms, one a line (the first 100000 frames): a frame-time log.
  *
  * At exit it prints one line on stderr:
  *   swap_clock: first_swap_ms=T frames=K seconds=S fps=F cpu_ms_per_frame=C
@@ -25,6 +27,10 @@ static double g_warmupEnd;
 static double g_lastSwap;
 static long g_swaps;
 static long g_warmup = 20;
+
+enum { kMaxIntervals = 100000 };
+static float g_intervals[kMaxIntervals];
+static long g_intervalCount;
 
 static double g_warmupEndCpu;
 static double g_lastSwapCpu;
@@ -54,6 +60,7 @@ void glXSwapBuffers(void *display, unsigned long drawable)
     next(display, drawable);
     const double now = secondsNow();
     const double cpu = secondsOf(CLOCK_PROCESS_CPUTIME_ID);
+    if (g_swaps > 0 && g_intervalCount < kMaxIntervals) g_intervals[g_intervalCount++] = (float)((now - g_lastSwap) * 1000.0);
     ++g_swaps;
     if (g_swaps == g_warmup) {
         g_warmupEnd = now;
@@ -71,4 +78,9 @@ __attribute__((destructor)) static void swapClockReport(void)
             g_firstSwap < 0.0 ? -1.0 : (g_firstSwap - g_loaded) * 1000.0, frames, seconds,
             seconds > 0.0 ? (double)frames / seconds : 0.0,
             frames > 0 ? (g_lastSwapCpu - g_warmupEndCpu) * 1000.0 / (double)frames : 0.0);
+    const char *log = getenv("SWAP_CLOCK_FRAMES");
+    FILE *out = log ? fopen(log, "w") : NULL;
+    if (!out) return;
+    for (long i = 0; i < g_intervalCount; ++i) fprintf(out, "%.3f\n", g_intervals[i]);
+    fclose(out);
 }

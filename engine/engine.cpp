@@ -132,7 +132,8 @@ void Engine::createSlots()
     pixelSources_.load("");
     textures_ = std::make_unique<TextureBank>();
     if (pixelSources_.hasScreenFeed()) textures_->createFeedbackSlot(kFeedbackSide);
-    textures_->scan(pixelSources_, "", toConsole);
+    // The pictures come in while the first frames play (applyLoaded, loadNow).
+    textures_->startScan(pixelSources_, "", toConsole);
     effects_ = std::make_unique<EffectBank>();
     registerEffectKinds();
     effects_->scan("", toConsole);
@@ -149,6 +150,12 @@ void Engine::createTracks()
         tracks_[static_cast<size_t>(i)] = std::move(track);
     }
     for (Track *track : trackTable_) track->loadTextureRects();
+    // A picture that comes in later (start-up, reload) brings its rectangle.
+    textures_->setSlotChanged([this](int slot) {
+        const TextureSlot &texture = textures_->slot(slot);
+        const MoruTexRect rect{0, texture.smin(), texture.tmin(), texture.smax(), texture.tmax()};
+        for (Track *track : trackTable_) track->setTextureRect(slot, rect);
+    });
 }
 
 // The first text panel brings the shared font; a missing ascii.rgb ends the
@@ -224,6 +231,10 @@ void Engine::collectAndRouteEvents()
     controlSources_.collect(frameEvents_);
     routeEvents(frameEvents_.items(), frameEvents_.count(),
                 {trackTable_.data(), kTrackCount, *clock_, system_, *console_});
+    if (system_.reloadRequests > 0) {
+        system_.reloadRequests = 0;
+        textures_->requestReload();
+    }
     controlSources_.frameRouted(frameEvents_);
     frameEvents_.clear();
 }
@@ -241,6 +252,12 @@ void Engine::runTracks()
         context.frameTime = clock_->frameTime();
         context.time = clock_->time();
     }
+    // At most one new picture uploaded a frame; while the start-up pictures
+    // still come in, one a track is about to show is loaded at once.
+    textures_->applyLoaded();
+    if (textures_->loading())
+        for (Track *track : trackTable_)
+            if (track->showsTexture()) textures_->loadNow(track->textureIndex());
     textures_->updateDynamic(pixelSources_.movieFeed(), clock_->frameTime());
     for (Track *track : trackTable_) track->run();
 }

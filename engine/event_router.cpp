@@ -65,6 +65,7 @@ void applyEngineController(int controller, int value, const RouteTargets &to)
         if (value <= MORU_TEMPO_SOURCE_LINK) system.tempoSource = value;
         break;
     case MORU_CC_LINK_PEERS: system.linkPeers = value; break;
+    case MORU_CC_RELOAD_BANKS: ++system.reloadRequests; break;
     default: break;  // the effect's own controllers
     }
 }

@@ -22,6 +22,9 @@ struct SystemState {
     int beatPhaseMsb = kNoMsb;
     int tempoSource = MORU_TEMPO_SOURCE_INTERNAL;
     int linkPeers = 0;
+    // Reloads of the texture banks asked for (controller 96) since the
+    // engine last looked; the engine starts one and sets it back to 0.
+    int reloadRequests = 0;
 };
 
 // The tempo source as the tempo panel shows it beside the bpm: "MIDI CLOCK",

@@ -31,9 +31,12 @@ public:
     // An empty texture of that size, rectangle (0, 0)-(1, 1).
     void createEmpty(const char *name, int width, int height, int components);
     // Takes over the frame's picture and creates the texture: a still picture
-    // is uploaded now, a moving one is filled by refresh. The texels outside
+    // is uploaded now (its pixels are not looked at again: the bank frees
+    // them), a moving one is filled by refresh. The texels outside
     // the picture's rectangle show the picture mirrored.
     void attachFrame(PixelFrame *frame);
+    // Gives the texture back and leaves the slot empty (a picture removed by a reload).
+    void release();
     void setKind(int kind) { kind_ = kind; }
     int kind() const { return kind_; }
     bool holdsMovie() const { return frame_ != nullptr && kind_ == kMovie; }
@@ -78,6 +81,7 @@ private:
     void createTexture(const void *data);
     void readPicture(const char *path);
     void preparePadding(const PixelFrame &frame);
+    void uploadStill(const PixelFrame &picture);
     // Fills that block of the bound texture with the mirrored picture.
     void uploadMirroredBlock(int x, int y, int width, int height);
 

@@ -64,6 +64,8 @@ public:
     // Marks the track's texture slot dirty while the track is audible or its
     // previews still refresh.
     void touchTexture();
+    // The track draws its texture this frame: it is audible or previewed.
+    bool showsTexture() const;
     // The per-frame pass: touch, bind, mix level, then sim and draw when
     // audible.
     void run();

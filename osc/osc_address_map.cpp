@@ -50,6 +50,7 @@ const SystemAddress kSystemAddresses[] = {
     {"/morux/crossfader", {Form::Level, 0, MORU_CC_CROSSFADE, true}},
     {"/morux/select", {Form::Track, MORU_SYSTEM_CHANNEL, MORU_CC_SELECT_TRACK, false}},
     {"/morux/link", {Form::Switch, MORU_SYSTEM_CHANNEL, MORU_CC_LINK_SWITCH, false}},
+    {"/morux/reload", {Form::Restart, MORU_SYSTEM_CHANNEL, MORU_CC_RELOAD_BANKS, false}},
 };
 
 // Reads a decimal 1..limit (no sign, no leading zero) at p, ending in end.
