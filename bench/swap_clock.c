@@ -3,8 +3,10 @@
  * same way and neither needs code of its own for it.
  *
  *   SWAP_CLOCK_WARMUP=N (default 20): swaps left out before the measurement.
- *   SWAP_CLOCK_FRAMES=FILE: at exit, the time between each swap and the one
- *   before, in ms, one a line (the first 100000 frames): a frame-time log.
+ *   SWAP_CLOCK_FRAMES=FILE: at exit, a frame-time log of the first 100000
+ *   frames, one a line: the wall time between the swap and the one before,
+ *   and the CPU time the swapping (main) thread spent in between, in ms. The
+ *   second is the steadier figure where other programs load the machine.
  *
  * At exit it prints one line on stderr:
  *   swap_clock: first_swap_ms=T frames=K seconds=S fps=F cpu_ms_per_frame=C
@@ -30,6 +32,8 @@ static long g_warmup = 20;
 
 enum { kMaxIntervals = 100000 };
 static float g_intervals[kMaxIntervals];
+static float g_threadCpu[kMaxIntervals];
+static double g_lastThreadCpu;
 static long g_intervalCount;
 
 static double g_warmupEndCpu;
@@ -60,7 +64,12 @@ void glXSwapBuffers(void *display, unsigned long drawable)
     next(display, drawable);
     const double now = secondsNow();
     const double cpu = secondsOf(CLOCK_PROCESS_CPUTIME_ID);
-    if (g_swaps > 0 && g_intervalCount < kMaxIntervals) g_intervals[g_intervalCount++] = (float)((now - g_lastSwap) * 1000.0);
+    const double threadCpu = secondsOf(CLOCK_THREAD_CPUTIME_ID);
+    if (g_swaps > 0 && g_intervalCount < kMaxIntervals) {
+        g_threadCpu[g_intervalCount] = (float)((threadCpu - g_lastThreadCpu) * 1000.0);
+        g_intervals[g_intervalCount++] = (float)((now - g_lastSwap) * 1000.0);
+    }
+    g_lastThreadCpu = threadCpu;
     ++g_swaps;
     if (g_swaps == g_warmup) {
         g_warmupEnd = now;
@@ -81,6 +90,6 @@ __attribute__((destructor)) static void swapClockReport(void)
     const char *log = getenv("SWAP_CLOCK_FRAMES");
     FILE *out = log ? fopen(log, "w") : NULL;
     if (!out) return;
-    for (long i = 0; i < g_intervalCount; ++i) fprintf(out, "%.3f\n", g_intervals[i]);
+    for (long i = 0; i < g_intervalCount; ++i) fprintf(out, "%.3f %.3f\n", g_intervals[i], g_threadCpu[i]);
     fclose(out);
 }
