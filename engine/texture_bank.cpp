@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <malloc.h>
+
 #include "files_in_path.h"
 #include "path_join.h"
 #include "working_folder.h"
@@ -155,6 +157,9 @@ void TextureBank::finishIfDone(int s)
     sub.names.clear();
     if (--startupPending_ > 0) return;
     std::printf("texture bank: %d pictures loaded\n", picturesLoaded_);
+    // The pictures' memory, freed after each upload, goes back to the system:
+    // the allocator keeps freed blocks of its arenas otherwise.
+    malloc_trim(0);
     std::fflush(stdout);
     if (reloadWanted_) requestReload();
 }
