@@ -1,21 +1,17 @@
 // reelplay: plain playback, the track's picture on one quad that fills the
 // viewport, zoomed about the texture's centre by two scales.
 #include "effect_frame.h"
+#include "reelplay_tail.h"
 
 namespace {
 
 using namespace morux_effect;
 
-struct ReelplayTail {
-    float texScaleX;  // scale convention of "TexScale X", set when a value arrives
-    float texScaleY;
-};
-
 constexpr NamedParam kNames[] = {{0, "TexScale X"}, {1, "TexScale Y"}, {2, "TexRot    "}};
 constexpr ControllerRoute kControllers[] = {paramRoute(0, RecordTarget::MessageChannel),
                                             paramRoute(1, RecordTarget::MessageChannel)};
 
-struct Reelplay : EffectBase<ReelplayTail> {
+struct Reelplay : EffectBase<reelplay::ReelplayTail> {
     static constexpr EffectRow row = {
         3,
         "*parameter name",
@@ -53,7 +49,7 @@ struct Reelplay : EffectBase<ReelplayTail> {
     static void drawGeometry(const Record &, const ChanData &cd) { drawPictureQuad(pictureRect(cd), 1.0f, 1.0f); }
 };
 
-static_assert(sizeof(Reelplay::Record) == 1628, "reelplay's record is 1628 bytes");
+static_assert(sizeof(Reelplay::Record) == sizeof(reelplay::Record), "one record layout");
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "effect_frame.h"
 #include "ring_grid.h"
+#include "swirl_tail.h"
 
 namespace {
 
@@ -20,15 +21,7 @@ constexpr float kColumnStep = 1.0f / 36.0f;
 constexpr double kDegreesPerCall = 10.0;
 constexpr double kMaxTwistTurns = 3.0;
 
-struct SwirlTail {
-    TexRow *texGrid;      // rewritten by every sim
-    VertexRow *vertexGrid;
-    float texScaleS;
-    float texScaleT;
-    float texAngle;  // degrees, in [0, 360]
-};
-
-struct Swirl : EffectBase<SwirlTail> {
+struct Swirl : EffectBase<swirl::SwirlTail> {
     static constexpr EffectRow row = {
         16,
         "Not Avalable",

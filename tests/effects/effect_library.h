@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -75,19 +74,8 @@ public:
 
     bool bound() const { return bound_; }
 
-    // A field of channel 0's record at its byte offset; getParamName(0) points
-    // at offset 4 of that record. For records whose tail lives only in the
-    // effect's source (reelplay) or whose slots the effects share (the ring grid).
-    template <typename T>
-    T channelZeroField(std::size_t offset) const
-    {
-        T value;
-        std::memcpy(&value, getParamName(0) - 4 + offset, sizeof value);
-        return value;
-    }
-
-    // Channel 0's record as the effect's own Record type (its *_channel.h, the
-    // header the library was built from): the one place that turns the
+    // Channel 0's record as the effect's own Record type (its *_channel.h or
+    // *_tail.h, the header the library was built from): the one place that turns the
     // parameter name's address into the record's, so tests read named fields.
     template <typename Record>
     const Record &channelZero() const

@@ -10,9 +10,10 @@ namespace {
 
 using namespace morux_test;
 
-std::size_t tailFloat(int n)
+// Channel 0's record, read through the effect's own record type.
+const posters::PostersTail &tail(const EffectLibrary &effect)
 {
-    return 1620 + 4 * static_cast<std::size_t>(n);
+    return effect.channelZero<posters::Record>().tail;
 }
 
 struct ScrollCase {
@@ -66,17 +67,24 @@ TEST(PostersLibrary, InitPlacesAFullSizePosterOnTheLowerLeftCornerScrollingDown)
 {
     EffectLibrary effect("posters");
     ASSERT_TRUE(effect.bound());
-    const float initial[10] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-    for (int n = 0; n < 10; ++n)
-        EXPECT_EQ(effect.channelZeroField<float>(tailFloat(n)), initial[n]) << n;
+    const struct {
+        float posters::PostersTail::*field;
+        float initial;
+    } fields[] = {{&posters::PostersTail::centreX, 0.0f},   {&posters::PostersTail::centreY, 0.0f},
+                  {&posters::PostersTail::speedX, 0.0f},    {&posters::PostersTail::speedY, 0.0f},
+                  {&posters::PostersTail::offsetS, 0.0f},   {&posters::PostersTail::offsetT, 0.0f},
+                  {&posters::PostersTail::sizeX, 1.0f},     {&posters::PostersTail::sizeY, 1.0f},
+                  {&posters::PostersTail::texScaleX, 1.0f}, {&posters::PostersTail::texScaleY, 1.0f}};
+    for (const auto &f : fields)
+        EXPECT_EQ(tail(effect).*f.field, f.initial) << &f - fields;
 
     TrackContext track(0);
     track.cd.frameTime = 0.005f;
     effect.sim(&track.cd);  // 0 - 0.15: below 0, snapped to 1
-    EXPECT_EQ(effect.channelZeroField<float>(tailFloat(4)), 1.0f);
+    EXPECT_EQ(tail(effect).offsetS, 1.0f);
     effect.sim(&track.cd);
-    EXPECT_NEAR(effect.channelZeroField<float>(tailFloat(4)), 0.85f, 1e-6);
-    EXPECT_NEAR(effect.channelZeroField<float>(tailFloat(5)), 0.85f, 1e-6);
+    EXPECT_NEAR(tail(effect).offsetS, 0.85f, 1e-6);
+    EXPECT_NEAR(tail(effect).offsetT, 0.85f, 1e-6);
 }
 
 TEST(PostersLibrary, ResetRestartsTheScrollAndRebuildsTheFractions)
@@ -87,17 +95,17 @@ TEST(PostersLibrary, ResetRestartsTheScrollAndRebuildsTheFractions)
     track.cd.frameTime = 0.002f;
     track.setEvents({controlChange(0, 102, 127), controlChange(0, 104, 64), controlChange(0, 108, 0)});
     effect.sim(&track.cd);
-    EXPECT_EQ(effect.channelZeroField<float>(tailFloat(0)), 1.0f);
-    EXPECT_NEAR(effect.channelZeroField<float>(tailFloat(6)), 64.0f / 127.0f, 1e-6);
-    EXPECT_EQ(effect.channelZeroField<float>(tailFloat(8)), 0.0f);
-    EXPECT_EQ(effect.channelZeroField<float>(tailFloat(4)), 1.0f) << "-0.06 snapped to 1";
+    EXPECT_EQ(tail(effect).centreX, 1.0f);
+    EXPECT_NEAR(tail(effect).sizeX, 64.0f / 127.0f, 1e-6);
+    EXPECT_EQ(tail(effect).texScaleX, 0.0f);
+    EXPECT_EQ(tail(effect).offsetS, 1.0f) << "-0.06 snapped to 1";
 
     effect.reset(&track.cd);
-    EXPECT_EQ(effect.channelZeroField<float>(tailFloat(0)), 0.0f);
-    EXPECT_EQ(effect.channelZeroField<float>(tailFloat(4)), 0.0f);
-    EXPECT_EQ(effect.channelZeroField<float>(tailFloat(5)), 0.0f);
-    EXPECT_EQ(effect.channelZeroField<float>(tailFloat(6)), 1.0f);
-    EXPECT_EQ(effect.channelZeroField<float>(tailFloat(8)), 1.0f);
+    EXPECT_EQ(tail(effect).centreX, 0.0f);
+    EXPECT_EQ(tail(effect).offsetS, 0.0f);
+    EXPECT_EQ(tail(effect).offsetT, 0.0f);
+    EXPECT_EQ(tail(effect).sizeX, 1.0f);
+    EXPECT_EQ(tail(effect).texScaleX, 1.0f);
 }
 
 }  // namespace

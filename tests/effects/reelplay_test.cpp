@@ -3,20 +3,24 @@
 #include <gtest/gtest.h>
 
 #include "effect_library.h"
+#include "reelplay/reelplay_tail.h"
 
 namespace {
 
 using namespace morux_test;
 
-constexpr std::size_t kTexScaleX = 1620;
-constexpr std::size_t kTexScaleY = 1624;
+// Channel 0's record, read through the effect's own record type.
+const reelplay::ReelplayTail &tail(const EffectLibrary &effect)
+{
+    return effect.channelZero<reelplay::Record>().tail;
+}
 
 TEST(Reelplay, ScalesStartAtOneAndFollowTheScaleConvention)
 {
     EffectLibrary effect("reelplay");
     ASSERT_TRUE(effect.bound());
-    EXPECT_EQ(effect.channelZeroField<float>(kTexScaleX), 1.0f);
-    EXPECT_EQ(effect.channelZeroField<float>(kTexScaleY), 1.0f);
+    EXPECT_EQ(tail(effect).texScaleX, 1.0f);
+    EXPECT_EQ(tail(effect).texScaleY, 1.0f);
 
     struct Case {
         int value;
@@ -27,10 +31,10 @@ TEST(Reelplay, ScalesStartAtOneAndFollowTheScaleConvention)
     for (const Case &c : cases) {
         track.setEvents({controlChange(0, 102, c.value), controlChange(0, 103, c.value)});
         effect.sim(&track.cd);
-        EXPECT_NEAR(effect.channelZeroField<float>(kTexScaleX), c.scale, 1e-6) << c.value;
-        EXPECT_NEAR(effect.channelZeroField<float>(kTexScaleY), c.scale, 1e-6) << c.value;
+        EXPECT_NEAR(tail(effect).texScaleX, c.scale, 1e-6) << c.value;
+        EXPECT_NEAR(tail(effect).texScaleY, c.scale, 1e-6) << c.value;
     }
-    EXPECT_EQ(effect.channelZeroField<float>(kTexScaleX), 1.0f) << "63 is exactly 1";
+    EXPECT_EQ(tail(effect).texScaleX, 1.0f) << "63 is exactly 1";
 }
 
 TEST(Reelplay, ResetRestoresTheValuesButKeepsTheZoom)
@@ -43,8 +47,8 @@ TEST(Reelplay, ResetRestoresTheValuesButKeepsTheZoom)
     effect.reset(&track.cd);
     EXPECT_EQ(effect.getParamVal(0, 0), 63);
     EXPECT_EQ(effect.getParamVal(0, 1), 63);
-    EXPECT_NEAR(effect.channelZeroField<float>(kTexScaleX), 2.0078740f, 1e-6);
-    EXPECT_NEAR(effect.channelZeroField<float>(kTexScaleY), 0.0078740f, 1e-6);
+    EXPECT_NEAR(tail(effect).texScaleX, 2.0078740f, 1e-6);
+    EXPECT_NEAR(tail(effect).texScaleY, 0.0078740f, 1e-6);
 }
 
 TEST(Reelplay, SimWithoutMessagesChangesNothing)
@@ -54,12 +58,12 @@ TEST(Reelplay, SimWithoutMessagesChangesNothing)
     TrackContext track(0);
     track.setEvents({controlChange(0, 102, 20)});
     effect.sim(&track.cd);
-    const float before = effect.channelZeroField<float>(kTexScaleX);
+    const float before = tail(effect).texScaleX;
     track.setEvents({});
     track.cd.frameTime = 0.5f;
     for (int i = 0; i < 5; ++i)
         effect.sim(&track.cd);
-    EXPECT_EQ(effect.channelZeroField<float>(kTexScaleX), before);
+    EXPECT_EQ(tail(effect).texScaleX, before);
     EXPECT_EQ(effect.getParamVal(0, 0), 20);
 }
 

@@ -1,5 +1,6 @@
 // tube1, swirl and tube3d through their exports: rows, decoding, reset, and
-// the motion of each (read from channel 0's record at its x86_64 offsets).
+// the motion of each (read from channel 0's record through the effects' own
+// record types).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,19 +8,33 @@
 #include <string>
 
 #include "effect_library.h"
+#include "ring_grid.h"
+#include "swirl/swirl_tail.h"
 
 namespace {
 
 using namespace morux_test;
 
-// x86_64 offsets: a tail that starts with a pointer starts at 1624.
-constexpr std::size_t kTexGrid = 1624;
-constexpr std::size_t kTexScaleS = 1640;
-constexpr std::size_t kTexScaleT = 1644;
-constexpr std::size_t kTubeClearedSlots = 1652;  // tail slots 5 and 6
-constexpr std::size_t kScrollS = 1660;
-constexpr std::size_t kScrollT = 1664;
-constexpr std::size_t kTexAngle = 1648;
+using TubeRecord = morux_effect::ParamBlock<morux_effect::TubeTail>;
+
+const morux_effect::TubeTail &tubeTail(const EffectLibrary &effect)
+{
+    return effect.channelZero<TubeRecord>().tail;
+}
+
+const swirl::SwirlTail &swirlTail(const EffectLibrary &effect)
+{
+    return effect.channelZero<swirl::Record>().tail;
+}
+
+// The two texture scales, which tube1, tube3d and swirl keep at one place of
+// their own tails.
+std::pair<float, float> texScales(const EffectLibrary &effect, const std::string &name)
+{
+    if (name == "swirl")
+        return {swirlTail(effect).texScaleS, swirlTail(effect).texScaleT};
+    return {tubeTail(effect).texScaleS, tubeTail(effect).texScaleT};
+}
 
 struct RingEffect {
     const char *name;
@@ -50,8 +65,7 @@ TEST_P(RingEffects, NamesCountsAndInitialValues)
     for (int chan = 0; chan < 16; ++chan)
         for (int k = 0; k < 16; ++k)
             EXPECT_EQ(effect.getParamVal(chan, k), 63) << chan << " " << k;
-    EXPECT_EQ(effect.channelZeroField<float>(kTexScaleS), 1.0f);
-    EXPECT_EQ(effect.channelZeroField<float>(kTexScaleT), 1.0f);
+    EXPECT_EQ(texScales(effect, GetParam().name), std::make_pair(1.0f, 1.0f));
 }
 
 TEST_P(RingEffects, ControllersLandInTheRecordOfChanId)
@@ -94,15 +108,15 @@ TEST_P(RingEffects, ResetRestoresTheDefaultsOfItsChannelOnly)
         EXPECT_EQ(effect.getParamVal(0, k), 63) << k;
         EXPECT_EQ(effect.getParamVal(7, k), (k == 0 || k == 2 || k == 8) ? 127 : (k == 1 || k == 9) ? 0 : 63) << k;
     }
-    EXPECT_EQ(effect.channelZeroField<float>(kTexScaleS), 1.0f);
-    EXPECT_EQ(effect.channelZeroField<float>(kTexScaleT), 1.0f);
+    EXPECT_EQ(texScales(effect, GetParam().name), std::make_pair(1.0f, 1.0f));
     if (std::string(GetParam().name) == "swirl") {
-        EXPECT_EQ(effect.channelZeroField<float>(kTexAngle), 0.0f);
+        EXPECT_EQ(swirlTail(effect).texAngle, 0.0f);
     } else {
-        EXPECT_EQ(effect.channelZeroField<float>(kTubeClearedSlots), 0.0f);
-        EXPECT_EQ(effect.channelZeroField<float>(kTubeClearedSlots + 4), 0.0f);
-        EXPECT_EQ(effect.channelZeroField<float>(kScrollS), 0.0f);
-        EXPECT_EQ(effect.channelZeroField<float>(kScrollT), 0.0f);
+        const morux_effect::TubeTail &tail = tubeTail(effect);
+        EXPECT_EQ(tail.clearedSlots[0], 0.0f);
+        EXPECT_EQ(tail.clearedSlots[1], 0.0f);
+        EXPECT_EQ(tail.scrollS, 0.0f);
+        EXPECT_EQ(tail.scrollT, 0.0f);
     }
 }
 
@@ -118,7 +132,7 @@ std::vector<std::pair<float, float>> scrollFrames(EffectLibrary &effect, const s
     for (int i = 0; i < frames; ++i) {
         track.setEvents(i == 0 ? first : std::vector<int32_t>{});
         effect.sim(&track.cd);
-        offsets.emplace_back(effect.channelZeroField<float>(kScrollS), effect.channelZeroField<float>(kScrollT));
+        offsets.emplace_back(tubeTail(effect).scrollS, tubeTail(effect).scrollT);
     }
     return offsets;
 }
@@ -155,7 +169,7 @@ TEST(Tube1, StandsStillAtTheInitialValuesAndIgnoresTheUnusedControllers)
         EXPECT_EQ(o.first, 0.0f);
         EXPECT_EQ(o.second, 0.0f);
     }
-    EXPECT_EQ(tube1.channelZeroField<float>(kTexScaleS), 1.0f);
+    EXPECT_EQ(tubeTail(tube1).texScaleS, 1.0f);
 }
 
 TEST(Tube3d, SpeedAndRotationDriveTheScrollsAndTexScaleIsSetOnArrival)
@@ -169,8 +183,8 @@ TEST(Tube3d, SpeedAndRotationDriveTheScrollsAndTexScaleIsSetOnArrival)
     EXPECT_NEAR(offsets[0].first, 0.305f, 1e-3);
     EXPECT_EQ(offsets[0].second, 1.0f);
     EXPECT_EQ(offsets[3].first, 0.0f);
-    EXPECT_NEAR(tube3d.channelZeroField<float>(kTexScaleS), 0.00787f, 1e-5);
-    EXPECT_NEAR(tube3d.channelZeroField<float>(kTexScaleT), 2.0079f, 1e-4);
+    EXPECT_NEAR(tubeTail(tube3d).texScaleS, 0.00787f, 1e-5);
+    EXPECT_NEAR(tubeTail(tube3d).texScaleT, 2.0079f, 1e-4);
     EXPECT_EQ(tube3d.getParamVal(0, 2), 0);
 }
 
@@ -181,13 +195,13 @@ protected:
         track.cd.frameTime = frameTime;
         track.setEvents({});
         swirl.sim(&track.cd);
-        return swirl.channelZeroField<float>(kTexAngle);
+        return swirlTail(swirl).texAngle;
     }
 
     // The texture angle, in turns, of the rim point j of the last sim's grid.
     double rimTurns(int j) const
     {
-        const float(*texGrid)[37][2] = swirl.channelZeroField<const float(*)[37][2]>(kTexGrid);
+        const morux_effect::TexRow *texGrid = swirlTail(swirl).texGrid;
         const double turns = std::atan2(texGrid[47][j][1] - 0.5, texGrid[47][j][0] - 0.5) / (2 * M_PI);
         return turns < 0 ? turns + 1 : turns;
     }
@@ -201,7 +215,7 @@ TEST_F(Swirl, TRotTurnsPerCallNotPerSecond)
     ASSERT_TRUE(swirl.bound());
     track.setEvents({controlChange(0, 104, 127)});
     swirl.sim(&track.cd);
-    const float step = swirl.channelZeroField<float>(kTexAngle);
+    const float step = swirlTail(swirl).texAngle;
     EXPECT_NEAR(step, 10.159f, 1e-3);
     EXPECT_NEAR(angleAfter(0.1f), 2 * step, 1e-4);
     EXPECT_NEAR(angleAfter(0.001f), 3 * step, 1e-4);
@@ -216,8 +230,8 @@ TEST_F(Swirl, TScaleIsSetWhenTheControlChangeArrives)
     ASSERT_TRUE(swirl.bound());
     track.setEvents({controlChange(0, 102, 127), controlChange(0, 103, 0)});
     swirl.sim(&track.cd);
-    EXPECT_NEAR(swirl.channelZeroField<float>(kTexScaleS), 2.0079f, 1e-4);
-    EXPECT_NEAR(swirl.channelZeroField<float>(kTexScaleT), 0.00787f, 1e-5);
+    EXPECT_NEAR(swirlTail(swirl).texScaleS, 2.0079f, 1e-4);
+    EXPECT_NEAR(swirlTail(swirl).texScaleT, 0.00787f, 1e-5);
 }
 
 TEST_F(Swirl, TwistFollowsTheEightBeatWave)
@@ -249,7 +263,7 @@ TEST_F(Swirl, WithoutTwistTheDiscShowsTheCircleInscribedInThePicture)
     track.cd.texid = 5;
     track.cd.time = 1.0f;
     swirl.sim(&track.cd);
-    const float(*texGrid)[37][2] = swirl.channelZeroField<const float(*)[37][2]>(kTexGrid);
+    const morux_effect::TexRow *texGrid = swirlTail(swirl).texGrid;
     EXPECT_FLOAT_EQ(texGrid[0][10][0], 0.3f);  // the centre of the rectangle
     EXPECT_FLOAT_EQ(texGrid[0][10][1], 0.5f);
     EXPECT_NEAR(texGrid[47][0][0], 0.5f, 1e-5);  // rim, angle 0: right edge, middle
