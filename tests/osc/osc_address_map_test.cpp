@@ -57,6 +57,8 @@ TEST(OscAddressMap, EveryAddressFamilyBecomesTheControllerMessage)
         {"/morux/tempo/nudge", {number(0.0)}, {cc(sys, 54, 63)}, false},
         {"/morux/tempo/restart", {}, {cc(sys, 25, 127)}, false},
         {"/morux/tempo/restart", {number(0)}, {}, false},  // a button's release
+        {"/morux/reload", {}, {cc(sys, 96, 127)}, false},
+        {"/morux/reload", {number(0)}, {}, false},
         {"/morux/tempo/beats", {number(4)}, {cc(sys, 23, 4)}, false},
         {"/morux/select", {number(1)}, {cc(sys, 20, 0)}, false},
         {"/morux/select", {number(16)}, {cc(sys, 20, 15)}, false},
