@@ -224,7 +224,33 @@ for ((r = 0; r < runs; ++r)); do
   echo "   run $((r + 1)): reading the bytes ${read_ms[-1]} ms, start-up to the first frame ${start_ms[-1]} ms (load $(load))"
 done
 a=$(printf '%s\n' "${start_ms[@]}" | median) b=$(printf '%s\n' "${read_ms[@]}" | median)
-row "6 start-up ms, $((bytes / 1048576)) MB bank (morux/read)" "$a" "$b" "$(ratio "$a" "$b")" "report" "-"
+le() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "yes" : "NO") }'; }
+row "6 start-up ms, $((bytes / 1048576)) MB bank (morux/read)" "$a" "$b" "$(ratio "$a" "$b")" "<=5" "$(le "$(ratio "$a" "$b")" 5)"
+
+# --- 6b, 13. the same bank playing: all pictures in, resident memory ------
+# The pictures come in while the show plays (one upload a frame); once the
+# program says all are in, its resident memory is read and set against the
+# textures' storage (128 x 1024 x 1024 x 4 bytes, held by the GL driver, here
+# in the process). The time until all are in is reported beside.
+echo "6b, 13. the same bank until every picture is in: time, resident memory against the texture storage ..."
+texture_kb=$((128 * 1024 * 1024 * 4 / 1024))
+loaded_ms=() rss_kb=()
+for ((r = 0; r < runs; ++r)); do
+  start=$(date +%s%N)
+  (cd "$bank_dir" && exec "$stage/morux" --frames 100000 >morux.log 2>morux.err) &
+  pid=$!
+  for _ in $(seq 3000); do grep -q '^texture bank: .* pictures loaded' "$bank_dir/morux.log" 2>/dev/null && break; sleep 0.02; done
+  loaded_ms+=("$(awk -v a="$start" -v b="$(date +%s%N)" 'BEGIN { printf "%.1f", (b - a) / 1e6 }')")
+  sleep 1
+  rss_kb+=("$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status")")
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+  echo "   run $((r + 1)): $(grep -o '^texture bank: .* pictures loaded' "$bank_dir/morux.log") after ${loaded_ms[-1]} ms, resident ${rss_kb[-1]} kB against $texture_kb kB of textures (load $(load))"
+done
+a=$(printf '%s\n' "${loaded_ms[@]}" | median) b=$(printf '%s\n' "${read_ms[@]}" | median)
+row "6b all pictures in ms (morux/read)" "$a" "$b" "$(ratio "$a" "$b")" "report" "-"
+a=$(printf '%s\n' "${rss_kb[@]}" | median)
+row "13 resident kB, bank playing (/textures)" "$a" "$texture_kb" "$(ratio "$a" "$texture_kb")" "<=1.25" \
+  "$(le "$(ratio "$a" "$texture_kb")" 1.25)"
 
 # --- 7. the same movie in MPEG-TS against MP4 ----------------------------
 echo "7. moviefeed on MPEG-TS against the same stream in MP4 (bench/moviefeed_ts_vs_mp4.sh) ..."

@@ -6,6 +6,10 @@
  *   SWAP_CLOCK_WARMUP_SECONDS=S: instead, the swaps of the first S seconds
  *   after the first swap are left out (a run ended from outside, by a key,
  *   after a wall-clock window, whatever its frame rate).
+ *   SWAP_CLOCK_FRAMES=FILE: at exit, a frame-time log of the first 100000
+ *   frames, one a line: the wall time between the swap and the one before,
+ *   and the CPU time the swapping (main) thread spent in between, in ms. The
+ *   second is the steadier figure where other programs load the machine.
  *
  * At exit it prints one line on stderr:
  *   swap_clock: first_swap_ms=T frames=K seconds=S fps=F cpu_ms_per_frame=C
@@ -31,6 +35,12 @@ static long g_swaps;
 static long g_warmup = 20;
 static double g_warmupSeconds = -1.0;
 static int g_warmedUp;
+
+enum { kMaxIntervals = 100000 };
+static float g_intervals[kMaxIntervals];
+static float g_threadCpu[kMaxIntervals];
+static double g_lastThreadCpu;
+static long g_intervalCount;
 
 static double g_warmupEndCpu;
 static double g_lastSwapCpu;
@@ -65,6 +75,12 @@ void glXSwapBuffers(void *display, unsigned long drawable)
     next(display, drawable);
     const double now = secondsNow();
     const double cpu = secondsOf(CLOCK_PROCESS_CPUTIME_ID);
+    const double threadCpu = secondsOf(CLOCK_THREAD_CPUTIME_ID);
+    if (g_swaps > 0 && g_intervalCount < kMaxIntervals) {
+        g_threadCpu[g_intervalCount] = (float)((threadCpu - g_lastThreadCpu) * 1000.0);
+        g_intervals[g_intervalCount++] = (float)((now - g_lastSwap) * 1000.0);
+    }
+    g_lastThreadCpu = threadCpu;
     ++g_swaps;
     const int warmupEnds = g_warmupSeconds >= 0.0 ? !g_warmedUp && now - g_firstSwap >= g_warmupSeconds
                                                   : g_swaps == g_warmup;
@@ -86,4 +102,9 @@ __attribute__((destructor)) static void swapClockReport(void)
             g_firstSwap < 0.0 ? -1.0 : (g_firstSwap - g_loaded) * 1000.0, frames, seconds,
             seconds > 0.0 ? (double)frames / seconds : 0.0,
             frames > 0 ? (g_lastSwapCpu - g_warmupEndCpu) * 1000.0 / (double)frames : 0.0);
+    const char *log = getenv("SWAP_CLOCK_FRAMES");
+    FILE *out = log ? fopen(log, "w") : NULL;
+    if (!out) return;
+    for (long i = 0; i < g_intervalCount; ++i) fprintf(out, "%.3f %.3f\n", g_intervals[i], g_threadCpu[i]);
+    fclose(out);
 }

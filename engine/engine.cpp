@@ -296,7 +296,13 @@ void Engine::createSlots()
     if (pixelSources_.hasScreenFeed()) textures_->createFeedbackSlot(kFeedbackSide);
     // Fitted and filled pictures are shaped for the screen's aspect.
     if (screenHeight_ > 0) textures_->setStageAspect(static_cast<float>(screenWidth_) / static_cast<float>(screenHeight_));
-    textures_->scan(pixelSources_, "", toConsole);
+    // Live, the pictures come in while the first frames play (applyLoaded,
+    // loadNow); an offline render has them all before its first frame, so two
+    // renders of one script draw the same frames.
+    if (rendering())
+        textures_->scan(pixelSources_, "", toConsole);
+    else
+        textures_->startScan(pixelSources_, "", toConsole);
     effects_ = std::make_unique<EffectBank>();
     registerEffectKinds();
     effects_->scan("", toConsole);
@@ -314,6 +320,12 @@ void Engine::createTracks()
         tracks_[static_cast<size_t>(i)] = std::move(track);
     }
     for (Track *track : trackTable_) track->loadTextureRects();
+    // A picture that comes in later (start-up, reload) brings its rectangle.
+    textures_->setSlotChanged([this](int slot) {
+        const TextureSlot &texture = textures_->slot(slot);
+        const MoruTexRect rect{0, texture.smin(), texture.tmin(), texture.smax(), texture.tmax()};
+        for (Track *track : trackTable_) track->setTextureRect(slot, rect);
+    });
 }
 
 // The first text panel brings the shared font; a missing ascii.rgb ends the
@@ -397,6 +409,10 @@ void Engine::collectAndRouteEvents()
     controlSources_.collect(frameEvents_);
     routeEvents(frameEvents_.items(), frameEvents_.count(),
                 {trackTable_.data(), kTrackCount, *clock_, system_, *console_});
+    if (system_.reloadRequests > 0) {
+        system_.reloadRequests = 0;
+        textures_->requestReload();
+    }
     controlSources_.frameRouted(frameEvents_);
     frameEvents_.clear();
 }
@@ -414,6 +430,12 @@ void Engine::runTracks()
         context.frameTime = clock_->frameTime();
         context.time = clock_->time();
     }
+    // At most one new picture uploaded a frame; while the start-up pictures
+    // still come in, one a track is about to show is loaded at once.
+    textures_->applyLoaded();
+    if (textures_->loading())
+        for (Track *track : trackTable_)
+            if (track->showsTexture()) textures_->loadNow(track->textureIndex());
     // Following frames, the movies stand at the clock's time: frame 0 shows
     // their first picture (primed before it), frame k the one at k / fps.
     const bool firstRenderedFrame = clock_->followsFrames() && framesDrawn_ == 0;

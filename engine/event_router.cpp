@@ -92,6 +92,7 @@ void applyEngineController(int controller, int value, const RouteTargets &to)
     case MORU_CC_EFFECT_RESET: resetEffect(trackOf(value, to), to); break;
     case MORU_CC_TAP_CLEAR: system.tap.clear(); break;
     case MORU_CC_FEEDBACK: system.feedbackOn = value >= 64; break;
+    case MORU_CC_RELOAD_BANKS: ++system.reloadRequests; break;
     default: break;  // the effect's own controllers
     }
 }

@@ -39,6 +39,9 @@ struct SystemState {
     bool setSaveAsked = false;
     int setLoadStep = 0;
     HeldControllers held;
+    // Reloads of the texture banks asked for (controller 96) since the
+    // engine last looked; the engine starts one and sets it back to 0.
+    int reloadRequests = 0;
 };
 
 // The tempo source as the tempo panel shows it beside the bpm: "MIDI CLOCK",

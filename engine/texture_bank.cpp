@@ -1,149 +1,305 @@
 #include "texture_bank.h"
 
 #include <cstdio>
-#include <memory>
+#include <cstdlib>
+#include <cstring>
+
+#include <malloc.h>
 
 #include "bank_aspect.h"
+#include "files_in_path.h"
 #include "path_join.h"
 #include "working_folder.h"
 
 namespace morux {
 
-// One sub-bank's scan: movies and images share its eight slots, so the count
-// runs on from the movie folder to the image folder.
-struct TextureBank::SubBankScan {
-    std::string folder;
-    int offset = 0;
-    int count = 0;
-    MoruPixelDecodeFile readAhead = nullptr;
-    unsigned readAheadThreads = 1;
-    BankAspect aspect = BankAspect::Stretch;
-};
-
 namespace {
 
-// The frame's names for a bank file; false when they do not fit its fields.
-// The PixelFrame fields hold 31 characters of name and 255 of path; a longer
-// file is left out rather than opened under a cut name.
-bool describeFile(PixelFrame &frame, const std::string &path, const std::string &file)
-{
-    if (file.size() > TextureBank::kMaxFileName || path.size() > TextureBank::kMaxFilePath) return false;
-    std::snprintf(frame.name, sizeof frame.name, "%s", file.c_str());
-    std::snprintf(frame.title, sizeof frame.title, "%s", file.c_str());
-    std::snprintf(frame.path, sizeof frame.path, "%s", path.c_str());
-    return true;
-}
+// The most entries applyLoaded takes in one frame beside its one upload.
+constexpr int kEntriesPerFrame = 16;
 
-// Names of 2 characters or fewer ("." and "..") are passed over.
-bool isBankFileName(const std::string &file) { return file.size() > 2; }
+void printSkipped()
+{
+    std::printf(" skipped, names hold at most %zu characters and paths %zu\n", TextureBank::kMaxFileName,
+                TextureBank::kMaxFilePath);
+}
 
 }  // namespace
 
 TextureBank::TextureBank() = default;
+
+// The loader's threads end before the slots and frames go.
+TextureBank::~TextureBank() { loader_.reset(); }
 
 void TextureBank::createFeedbackSlot(int side) { slots_[0].createEmpty("Feedback", side, side, 4); }
 
 void TextureBank::scan(const PixelSources &sources, const std::string &root, const ConsoleSink &console,
                        unsigned readAheadThreads)
 {
-    PixelSource *images = sources.imageFeed();
-    const MoruPixelDecodeFile readAhead = images ? images->decodePixelFile() : nullptr;
-    const int bank = 0;
+    // Each sub-bank's pictures are in before the next is listed, so the lines
+    // come out in the order of a scan that reads each file when it opens it.
+    beginScan(sources, root, console, readAheadThreads);
+    BankLoader::Entry entry;
     for (int s = 0; s < kSubBanks; ++s) {
-        char relative[64];
-        std::snprintf(relative, sizeof relative, "texture_bank%.3d/subbank%.2d", bank, s);
-        const std::string subBank = inWorkingFolder(root, relative);
-        SubBankScan scan;
-        scan.offset = bank * kSlotCount + s * kSlotsPerSubBank;
-        scan.readAhead = readAhead;
-        scan.readAheadThreads = readAheadThreads;
-        const BankAspectSetting aspect = readBankAspect(subBank);
-        if (!aspect.warning.empty()) std::fprintf(stderr, "morux: %s\n", aspect.warning.c_str());
-        scan.aspect = aspect.mode;
-        if (PixelSource *movies = sources.movieFeed()) {
-            if (bank == 0 && s == 0) scan.count = (sources.hasScreenFeed() ? 1 : 0) + (sources.hasVideoFeed() ? 1 : 0);
-            scan.folder = subBank + "/movs";
-            scanFolder(scan, *movies, TextureSlot::kMovie, console);
-        }
-        if (images) {
-            scan.folder = subBank + "/imgs";
-            scanFolder(scan, *images, TextureSlot::kStillImage, console);
-        }
+        scanSubBank(s, sources, root);
+        while (loader_->take(entry, true)) apply(entry);
     }
 }
 
-bool TextureBank::fillFrame(int slot, const std::string &folder, const std::string &file)
+void TextureBank::startScan(const PixelSources &sources, const std::string &root, const ConsoleSink &console,
+                            unsigned readAheadThreads)
 {
-    PixelFrame described{};
-    if (!describeFile(described, pathJoin(folder, file), file)) {
-        std::printf(" skipped, names hold at most %zu characters and paths %zu\n", kMaxFileName, kMaxFilePath);
+    beginScan(sources, root, console, readAheadThreads);
+    for (int s = 0; s < kSubBanks; ++s) scanSubBank(s, sources, root);
+}
+
+void TextureBank::beginScan(const PixelSources &sources, const std::string &root, const ConsoleSink &console,
+                            unsigned readAheadThreads)
+{
+    console_ = console;
+    images_ = sources.imageFeed();
+    // Every sub-bank's pictures are awaited until its scan is over.
+    startupPending_ = images_ ? kSubBanks : 0;
+    loader_ = std::make_unique<BankLoader>(images_ ? images_->decodePixelFile() : nullptr, root, readAheadThreads);
+    if (slots_[0].valid()) loader_->setHolds(0, BankLoader::Holds::Other, "", 0);
+}
+
+void TextureBank::scanSubBank(int s, const PixelSources &sources, const std::string &root)
+{
+    const int bank = 0;
+    char relative[64];
+    std::snprintf(relative, sizeof relative, "texture_bank%.3d/subbank%.2d", bank, s);
+    SubBank &sub = subBanks_[static_cast<size_t>(s)];
+    sub = SubBank{};
+    sub.offset = bank * kSlotCount + s * kSlotsPerSubBank;
+    const BankAspectSetting aspect = readBankAspect(inWorkingFolder(root, relative));
+    if (!aspect.warning.empty()) std::fprintf(stderr, "morux: %s\n", aspect.warning.c_str());
+    sub.aspect = aspect.mode;
+    if (PixelSource *movies = sources.movieFeed()) {
+        if (bank == 0 && s == 0) sub.count = (sources.hasScreenFeed() ? 1 : 0) + (sources.hasVideoFeed() ? 1 : 0);
+        sub.folder = inWorkingFolder(root, relative) + "/movs";
+        scanMovies(sub, *movies);
+    }
+    if (!images_) return;
+    sub.folder = stillFolder(root, s);
+    sub.names = FilesInPath(sub.folder + "/*?.?*").names();
+    sub.done = false;
+    askForPictures(s);
+    finishIfDone(s);
+}
+
+// A file that its source rejects leaves its slot to the next file; the scan
+// stops once the sub-bank's eight slots are taken.
+void TextureBank::scanMovies(SubBank &sub, PixelSource &movies)
+{
+    const FilesInPath listing(sub.folder + "/*?.?*");
+    for (const std::string &file : listing.names()) {
+        if (sub.count >= kSlotsPerSubBank) break;
+        std::printf("callback::Reading  Movie file ...%s %d", file.c_str(), static_cast<int>(file.size()));
+        if (!isBankFileName(file)) continue;
+        const int target = sub.offset + sub.count;
+        PixelFrame described{};
+        if (!describeBankFile(described, pathJoin(sub.folder, file), file)) {
+            printSkipped();
+            continue;
+        }
+        described.slot = target;
+        described.layoutsOffered = TextureSlot::compressedLayoutsOffered();
+        PixelFrame &frame = frames_[static_cast<size_t>(target)];
+        frame = described;
+        if (movies.openPixelFile(&frame) != 0) {
+            std::printf("Error Reading movie file\n");
+            continue;
+        }
+        movies.play(&frame);
+        TextureSlot &slot = slots_[static_cast<size_t>(target)];
+        slot.setAspect(sub.aspect, stageAspect_);
+        slot.attachFrame(&frame);
+        slot.setKind(TextureSlot::kMovie);
+        loader_->setHolds(target, BankLoader::Holds::Other, frame.path, 0);
+        ++sub.count;
+        lastFilled_ = target;
+    }
+    std::printf("numMovies %d imgs\n", lastFilled_);
+}
+
+// Asks for the next files of the listing until the pictures asked for would
+// fill the sub-bank's free slots (a rejected one makes room for the next).
+void TextureBank::askForPictures(int s)
+{
+    SubBank &sub = subBanks_[static_cast<size_t>(s)];
+    while (sub.count + sub.pending < kSlotsPerSubBank && sub.nextName < sub.names.size()) {
+        const size_t index = sub.nextName++;
+        const std::string &file = sub.names[index];
+        BankLoader::Entry entry;
+        if (!isBankFileName(file) || !describeBankFile(entry.frame, pathJoin(sub.folder, file), file)) continue;
+        entry.subBank = s;
+        entry.nameIndex = static_cast<int>(index);
+        entry.frame.slot = -1;
+        if (loader_->submit(entry)) ++sub.pending;
+    }
+}
+
+// The lines a scan prints for the names before end: each name, and for a name
+// too long for the frame why it is skipped.
+void TextureBank::printNames(SubBank &sub, size_t end)
+{
+    for (; sub.printed < end && sub.printed < sub.names.size(); ++sub.printed) {
+        const std::string &file = sub.names[sub.printed];
+        std::printf("callback::Reading RGB Movie file ...%s %d", file.c_str(), static_cast<int>(file.size()));
+        if (!isBankFileName(file)) continue;
+        PixelFrame unused{};
+        if (!describeBankFile(unused, pathJoin(sub.folder, file), file)) printSkipped();
+    }
+}
+
+void TextureBank::finishIfDone(int s)
+{
+    SubBank &sub = subBanks_[static_cast<size_t>(s)];
+    if (sub.done || sub.pending > 0) return;
+    if (sub.count < kSlotsPerSubBank) printNames(sub, sub.names.size());
+    std::printf("ImageList %d imgs\n", lastFilled_);
+    sub.done = true;
+    sub.names.clear();
+    if (--startupPending_ > 0) return;
+    std::printf("texture bank: %d pictures loaded\n", picturesLoaded_);
+    // The pictures' memory, freed after each upload, goes back to the system:
+    // the allocator keeps freed blocks of its arenas otherwise.
+    malloc_trim(0);
+    std::fflush(stdout);
+    if (reloadWanted_) requestReload();
+}
+
+bool TextureBank::apply(BankLoader::Entry &entry)
+{
+    if (entry.work == BankLoader::Work::Rescan) {
+        std::printf("reload: %d changes found\n", entry.answer);
         return false;
     }
-    described.slot = slot;
-    described.layoutsOffered = TextureSlot::compressedLayoutsOffered();
-    frames_[static_cast<size_t>(slot)] = described;
+    return entry.frame.slot < 0 ? applyStartup(entry) : applyReload(entry);
+}
+
+// The file takes the sub-bank's next slot, or is rejected with its lines and
+// the next file asked for.
+bool TextureBank::applyStartup(BankLoader::Entry &entry)
+{
+    const int s = entry.subBank;
+    SubBank &sub = subBanks_[static_cast<size_t>(s)];
+    --sub.pending;
+    printNames(sub, static_cast<size_t>(entry.nameIndex));
+    std::printf("callback::Reading RGB Movie file ...%s %d", entry.frame.name, static_cast<int>(strlen(entry.frame.name)));
+    sub.printed = static_cast<size_t>(entry.nameIndex) + 1;
+    const int target = sub.offset + sub.count;
+    entry.frame.slot = target;
+    if (console_) {
+        char line[300];
+        std::snprintf(line, sizeof line, "Reading RGB Movie file ...%s", entry.frame.path);
+        console_(line);
+    }
+    const bool uploaded = openInto(target, entry.frame, entry.answer);
+    if (uploaded) {
+        loader_->setHolds(target, BankLoader::Holds::Still, entry.frame.path, entry.mtime);
+        ++sub.count;
+        lastFilled_ = target;
+    } else {
+        std::printf("Error Reading image file %s\n", entry.frame.path);
+        askForPictures(s);
+    }
+    finishIfDone(s);
+    return uploaded;
+}
+
+bool TextureBank::applyReload(BankLoader::Entry &entry)
+{
+    const int slot = entry.frame.slot;
+    if (entry.work == BankLoader::Work::Remove) {
+        std::printf("reload: slot %d emptied, %s is gone\n", slot, entry.frame.path);
+        std::fflush(stdout);
+        empty(slot);
+        changed(slot);
+        return false;
+    }
+    // A picture that no longer reads is not opened again on this thread.
+    if (entry.answer > 0 || !openInto(slot, entry.frame, entry.answer)) {
+        std::fprintf(stderr, "morux: reload: cannot read the picture %s%s\n", entry.frame.path,
+                     entry.replaces ? ", its slot keeps the picture it had" : ", its slot stays empty");
+        if (!entry.replaces) loader_->setHolds(slot, BankLoader::Holds::Nothing, "", 0);
+        return false;
+    }
+    std::printf("reload: %s %s slot %d\n", entry.frame.path, entry.replaces ? "read again into" : "in", slot);
+    std::fflush(stdout);
+    changed(slot);
     return true;
 }
 
-// The files that the image scan opens whatever their sources answer: the
-// first ones, in listing order, up to the sub-bank's free slots. (Before file
-// k of them is opened at most k - 1 slots were taken after the movies, so the
-// sub-bank is not full yet; rejected files only make room for more.)
-std::vector<PixelFrame> TextureBank::filesToOpen(const FilesInPath &listing, const SubBankScan &scan)
+// A picture read ahead is handed to OpenPixelFile as such; one that was not
+// (kNotRead, or rejected by the reader) is opened and read here, so that the
+// source says why it rejects it. Once uploaded, a still picture's pixels are
+// freed: the texture holds it.
+bool TextureBank::openInto(int slot, PixelFrame &picture, int answer)
 {
-    std::vector<PixelFrame> frames;
-    const size_t freeSlots = static_cast<size_t>(kSlotsPerSubBank - scan.count);
-    for (const std::string &file : listing.names()) {
-        if (frames.size() >= freeSlots) break;
-        PixelFrame frame{};
-        if (isBankFileName(file) && describeFile(frame, pathJoin(scan.folder, file), file)) frames.push_back(frame);
+    picture.slot = slot;
+    picture.readAhead = answer == 0 ? MORU_PIXEL_READ_AHEAD : 0;
+    if (answer != 0) {
+        PixelFrame described{};
+        describeBankFile(described, picture.path, picture.name);
+        described.slot = slot;
+        picture = described;
     }
-    return frames;
+    if (images_->openPixelFile(&picture) != 0) {
+        if (answer == 0) std::free(picture.pixels);
+        return false;
+    }
+    PixelFrame &frame = frames_[static_cast<size_t>(slot)];
+    TextureSlot &target = slots_[static_cast<size_t>(slot)];
+    frame = picture;
+    images_->play(&frame);
+    target.setAspect(subBanks_[static_cast<size_t>(slot / kSlotsPerSubBank)].aspect, stageAspect_);
+    target.attachFrame(&frame);
+    target.setKind(TextureSlot::kStillImage);
+    if (!frame.dynamic) {
+        std::free(frame.pixels);
+        frame.pixels = nullptr;
+    }
+    ++picturesLoaded_;
+    return true;
 }
 
-// A file that its source rejects leaves its slot to the next file. The scan
-// stops once the sub-bank's eight slots are taken, also when the movies took
-// all of them before the images begin.
-void TextureBank::scanFolder(SubBankScan &scan, PixelSource &source, TextureSlot::Kind kind,
-                             const ConsoleSink &console)
+void TextureBank::empty(int slot)
 {
-    const bool movie = kind == TextureSlot::kMovie;
-    const FilesInPath listing(scan.folder + "/*?.?*");
-    std::unique_ptr<PicturePrefetch> ahead;
-    if (!movie && scan.readAhead && scan.readAheadThreads > 0 && scan.count < kSlotsPerSubBank)
-        ahead = std::make_unique<PicturePrefetch>(scan.readAhead, filesToOpen(listing, scan), scan.readAheadThreads);
-    size_t aheadTaken = 0;
-    for (const std::string &file : listing.names()) {
-        if (scan.count >= kSlotsPerSubBank) break;
-        std::printf(movie ? "callback::Reading  Movie file ...%s %d" : "callback::Reading RGB Movie file ...%s %d",
-                    file.c_str(), static_cast<int>(file.size()));
-        if (!isBankFileName(file)) continue;
-        const int target = scan.offset + scan.count;
-        if (!fillFrame(target, scan.folder, file)) continue;
-        PixelFrame &frame = frames_[static_cast<size_t>(target)];
-        if (!movie && console) {
-            char line[300];
-            std::snprintf(line, sizeof line, "Reading RGB Movie file ...%s", frame.path);
-            console(line);
-        }
-        // The files read ahead come in the same order as the files opened here.
-        if (ahead && aheadTaken < ahead->size()) ahead->take(aheadTaken++, frame);
-        if (source.openPixelFile(&frame) != 0) {
-            if (movie)
-                std::printf("Error Reading movie file\n");
-            else
-                std::printf("Error Reading image file %s\n", frame.path);
-            continue;
-        }
-        source.play(&frame);
-        TextureSlot &slot = slots_[static_cast<size_t>(target)];
-        slot.setAspect(scan.aspect, stageAspect_);
-        slot.attachFrame(&frame);
-        slot.setKind(kind);
-        ++scan.count;
-        lastFilled_ = target;
-    }
-    std::printf(movie ? "numMovies %d imgs\n" : "ImageList %d imgs\n", lastFilled_);
+    slots_[static_cast<size_t>(slot)].release();
+    frames_[static_cast<size_t>(slot)] = PixelFrame{};
+}
+
+void TextureBank::changed(int slot)
+{
+    if (slotChanged_) slotChanged_(slot);
+}
+
+void TextureBank::applyLoaded()
+{
+    if (!loader_) return;
+    if (const unsigned refused = loader_->takeRefused())
+        std::fprintf(stderr, "morux: %u bank pictures not read, the loader's queue was full\n", refused);
+    BankLoader::Entry entry;
+    for (int n = 0; n < kEntriesPerFrame && loader_->take(entry, false); ++n)
+        if (apply(entry)) return;
+}
+
+void TextureBank::loadNow(int slot)
+{
+    if (!loader_ || startupPending_ == 0 || slot < 0 || slot >= kSlotCount) return;
+    const SubBank &sub = subBanks_[static_cast<size_t>(slot / kSlotsPerSubBank)];
+    BankLoader::Entry entry;
+    while (!sub.done && !slots_[static_cast<size_t>(slot)].valid() && loader_->take(entry, true)) apply(entry);
+}
+
+void TextureBank::requestReload()
+{
+    if (!loader_) return;
+    reloadWanted_ = startupPending_ > 0;
+    if (reloadWanted_) return;
+    if (!loader_->requestRescan()) std::fprintf(stderr, "morux: reload not done, the loader's queue is full\n");
 }
 
 void TextureBank::refreshAll()

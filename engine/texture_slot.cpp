@@ -101,12 +101,20 @@ void TextureSlot::attachFrame(PixelFrame *frame)
     letterbox_ = shown.letterbox && components_ == 4 && frame->pixels;
     if (letterbox_) {
         createLetterboxTexture(*frame);
+        if (!frame->dynamic) pixels_ = nullptr;  // as below: the bank frees a still's pixels
         return;
     }
     if (frame->dynamic) {
         createTexture(nullptr);
         return;
     }
+    uploadStill(*frame);
+    pixels_ = nullptr;
+}
+
+void TextureSlot::uploadStill(const PixelFrame &picture)
+{
+    const PixelFrame *frame = &picture;
     if (padded_) {
         // Not value-initialised: copyMirroredBlock writes every byte.
         const std::unique_ptr<uint8_t[]> staging(
@@ -121,6 +129,20 @@ void TextureSlot::attachFrame(PixelFrame *frame)
     if (!coversTexture)
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame->imageWidth, frame->imageHeight, uploadFormat_,
                         GL_UNSIGNED_BYTE, pixels_);
+}
+
+void TextureSlot::release()
+{
+    if (texture_ != 0) glDeleteTextures(1, &texture_);
+    texture_ = 0;
+    valid_ = false;
+    frame_ = nullptr;
+    pixels_ = nullptr;
+    padded_ = false;
+    dirty_ = false;
+    name_[0] = '\0';
+    smin_ = tmin_ = 0.0f;
+    smax_ = tmax_ = 1.0f;
 }
 
 void TextureSlot::refresh()

@@ -32,7 +32,8 @@ public:
     // An empty texture of that size, rectangle (0, 0)-(1, 1).
     void createEmpty(const char *name, int width, int height, int components);
     // Takes over the frame's picture and creates the texture: a still picture
-    // is uploaded now, a moving one is filled by refresh. The texels outside
+    // is uploaded now (its pixels are not looked at again: the bank frees
+    // them), a moving one is filled by refresh. The texels outside
     // the picture's rectangle show the picture mirrored.
     void attachFrame(PixelFrame *frame);
     // How the frames attached from now on are shown on a stage of the given
@@ -44,6 +45,8 @@ public:
         aspect_ = mode;
         stageAspect_ = stageAspect;
     }
+    // Gives the texture back and leaves the slot empty (a picture removed by a reload).
+    void release();
     void setKind(int kind) { kind_ = kind; }
     int kind() const { return kind_; }
     bool holdsMovie() const { return frame_ != nullptr && kind_ == kMovie; }
@@ -93,6 +96,7 @@ private:
     void createTexture(const void *data);
     void readPicture(const char *path);
     void preparePadding(const PixelFrame &frame);
+    void uploadStill(const PixelFrame &picture);
     // Fills that block of the bound texture with the mirrored picture.
     void uploadMirroredBlock(int x, int y, int width, int height);
     // The GL format of the frame's compressed layout; 0 for RGBA.

@@ -96,6 +96,8 @@ void Track::setTextureRect(int slot, const MoruTexRect &rect)
     entry.tmax = rect.tmax;
 }
 
+bool Track::showsTexture() const { return mixLevel(volume_, side_, crossfade_) > 0.0f || previewFrames_ > 0; }
+
 void Track::touchTexture()
 {
     if (context_.mixVolume > 0.0f || previewFrames_ > 0) texture().markDirty();

@@ -76,6 +76,8 @@ public:
     // Marks the track's texture slot dirty while the track is audible or its
     // previews still refresh.
     void touchTexture();
+    // The track draws its texture this frame: it is audible or previewed.
+    bool showsTexture() const;
     // The per-frame pass: touch, bind, mix level, then sim and draw when
     // audible, in the track's blend mode; the host's blend state
     // (applyHostBlendState) is set before the draw and put back after it.

@@ -158,7 +158,12 @@
 #define MORU_CC_FEEDBACK 60
 
 /* ---- Media (allocated in version 4) ---- */
-#define MORU_CC_RELOAD_BANKS 96      /* rescan the texture banks; any value */
+/* Rescans the texture banks' still pictures while the show plays, whatever
+ * the value: new files take free slots of their sub-bank, changed files (by
+ * modification time) are read again into their slots, removed files leave
+ * their slot empty; pictures are read on worker threads and uploaded one a
+ * frame. Movies are not rescanned. */
+#define MORU_CC_RELOAD_BANKS 96
 /* 97 to 99: allocated to media, not yet routed. */
 
 /* ---- Outputs (allocated in version 4) ---- */

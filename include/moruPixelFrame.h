@@ -20,6 +20,11 @@
  *      uploads a moving picture only when it changed. A version-4 library
  *      leaves all three 0 (morux clears the record): RGBA, uploaded every
  *      frame, as before.
+ *      And: a still picture's pixels (dynamic 0) are morux's once
+ *      OpenPixelFile accepted the frame: morux uploads them and frees them
+ *      with free(); pixels is null afterwards, and morux may open a frame of
+ *      the same slot again (a reload). DecodePixelFile also runs while the
+ *      show plays. The calls are unchanged.
  *
  * Loading. morux loads each library with dlopen and looks the eight exports
  * up in the order of MORU_PIXEL_SOURCE_EXPORTS; the first one missing makes
@@ -29,16 +34,23 @@
  *
  * Threads. Every export but DecodePixelFile is called from morux's main
  * thread, with the window's GL context current (screenfeed reads the frame
- * buffer in UpdateFrame). DecodePixelFile runs on start-up reader threads,
- * several at once, each with a frame of its own, and must touch no GL.
+ * buffer in UpdateFrame). DecodePixelFile runs on morux's reader threads, at
+ * start-up and when the banks are reloaded while the show plays, several at
+ * once, each with a frame of its own, and must touch no GL.
  *
  * Ownership. morux owns every PixelFrame (one per texture slot, for the
  * engine's life) and fills the fields marked "morux". The library allocates
- * pixels with malloc in OpenPixelFile (or DecodePixelFile) and keeps writing
- * into that same buffer in UpdateFrame; morux only reads it, on the main
- * thread, to upload it. A picture morux read ahead but never used is freed by
- * morux with free(); every other buffer, a movie's included, stays with the
- * frame for the life of the process (no file is closed while morux runs).
+ * pixels with malloc in OpenPixelFile (or DecodePixelFile).
+ *   A moving picture (dynamic 1): the library keeps writing into that same
+ *   buffer in UpdateFrame; morux only reads it, on the main thread, to upload
+ *   it; it stays with the frame for the life of the process.
+ *   A still picture (dynamic 0): the buffer becomes morux's when OpenPixelFile
+ *   accepts the frame. morux uploads it into the slot's texture and frees it
+ *   with free() at once, and sets pixels to null: the texture holds the
+ *   picture, and whoever needs its pixels again reads the texture back (the
+ *   frei0r host does) or reads the file again. The library must keep no
+ *   pointer to it. A picture morux read ahead but never used is freed by
+ *   morux with free() as well.
  *
  * Forward compatibility. The reserved fields are neither written by morux nor
  * read by libraries; a library must accept frames whose slot it has not seen

@@ -4,6 +4,7 @@
 // picture that covers only part of its 4 x 2 texture. Built as a still
 // source, as a movie source (dynamic pictures whose green channel counts the
 // updates) and without Rewind.
+#include <cstdlib>
 #include <cstring>
 
 #include "fake_pixel_source_log.h"
@@ -12,7 +13,8 @@
 namespace {
 
 FakeSourceLog sourceLog;
-// Picture storage by slot, so that the test process frees nothing it did not allocate.
+// A movie's picture storage by slot (the frame keeps it); a still picture is
+// allocated with malloc, as morux frees it once uploaded.
 uint8_t pictures[128][4 * 4 * 4];
 
 void paint(PixelFrame *frame, uint8_t green)
@@ -47,7 +49,7 @@ MORU_EXPORT int OpenPixelFile(PixelFrame *frame)
     frame->textureWidth = 4;
     frame->textureHeight = odd ? 2 : 4;
     frame->components = 4;
-    frame->pixels = pictures[frame->slot];
+    frame->pixels = FAKE_SOURCE_DYNAMIC ? pictures[frame->slot] : static_cast<uint8_t *>(std::malloc(sizeof pictures[0]));
     frame->smin = frame->tmin = 0.0f;
     frame->smax = odd ? 0.75f : 1.0f;
     frame->tmax = 1.0f;

@@ -5,7 +5,10 @@
 // among the good ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -183,5 +186,52 @@ TEST_P(ReadAheadThreads, SameLinesSlotsAndTexturesAsReadingEachFileWhenOpened)
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, ReadAheadThreads, testing::Values(1u, 2u, 4u));
+
+}  // namespace
+
+namespace {
+
+// While the show plays the pictures come in through applyLoaded: never more
+// than one new texture a call, in the slots scan gives them, until all are in.
+TEST_F(ReadAheadBank, PlayingTheBankFillsAtMostOneSlotAFrame)
+{
+    morux_test::ensureGlWindow();
+    morux::PixelSources sources;
+    TextureBank bank;
+    testing::internal::CaptureStdout();
+    sources.load(folder_->root());
+    bank.startScan(sources, folder_->root(), nullptr, 2);
+    const auto filled = [&bank] {
+        int count = 0;
+        for (int i = 0; i < TextureBank::kSlotCount; ++i) count += bank.slot(i).valid() ? 1 : 0;
+        return count;
+    };
+    const int expected = static_cast<int>(std::count_if(sequential_->slots.begin(), sequential_->slots.end(),
+                                                        [](const SlotSeen &s) { return s.valid; }));
+    int before = filled();
+    EXPECT_EQ(before, 0);
+    for (int frame = 0; frame < 5000 && bank.loading(); ++frame) {
+        bank.applyLoaded();
+        const int now = filled();
+        EXPECT_LE(now - before, 1) << "frame " << frame;
+        before = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(bank.loading());
+    EXPECT_EQ(filled(), expected);
+    for (int i = 0; i < TextureBank::kSlotCount; ++i) {
+        EXPECT_EQ(bank.slot(i).valid(), sequential_->slots[static_cast<size_t>(i)].valid) << "slot " << i;
+        if (bank.slot(i).valid()) {
+            EXPECT_EQ(bank.slot(i).name(), sequential_->slots[static_cast<size_t>(i)].name);
+            // The texture holds the picture; the frame no longer does.
+            EXPECT_EQ(bank.frame(i).pixels, nullptr) << "slot " << i;
+            EXPECT_TRUE(morux_test::readTexture(bank.slot(i).texture(), bank.slot(i).textureWidth(),
+                                                bank.slot(i).textureHeight()) ==
+                        sequential_->slots[static_cast<size_t>(i)].texels)
+                << "slot " << i;
+        }
+    }
+}
 
 }  // namespace

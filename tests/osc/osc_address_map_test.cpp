@@ -60,6 +60,8 @@ TEST(OscAddressMap, EveryAddressFamilyBecomesTheControllerMessage)
         {"/morux/set/save", {}, {cc(sys, 87, 127)}, false},
         {"/morux/set/save", {number(1)}, {cc(sys, 87, 127)}, false},
         {"/morux/set/save", {number(0)}, {}, false},
+        {"/morux/reload", {}, {cc(sys, 96, 127)}, false},
+        {"/morux/reload", {number(0)}, {}, false},
         {"/morux/tempo/beats", {number(4)}, {cc(sys, 23, 4)}, false},
         {"/morux/select", {number(1)}, {cc(sys, 20, 0)}, false},
         {"/morux/select", {number(16)}, {cc(sys, 20, 15)}, false},

@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# Reload while playing, against the staged morux: a show plays pictures of its
+# own bank with a burst of scripted MIDI; meanwhile the test changes one file,
+# removes another and adds a new one, and asks for a reload over OSC (liblo's
+# oscsend). Checked: the three changes are reported, the track showing the
+# changed (run 1) or the new (run 2) slot shows its new picture on the
+# snapshot (the new file takes the slot the removed one left), the record holds every scripted message up to the end without a
+# gap, and the frame-time log (bench's swap_clock.so) has no frame over twice
+# the run's median beyond a small allowance for the shared machine (below).
+# Ports 19220-19221 on 127.0.0.1.
+#   bank_reload_e2e.sh WITH_XVFB STAGE_DIR SWAP_CLOCK_SO
+set -u
+
+# Inside Xvfb: morux plays while the steps run, then Esc ends it with a
+# snapshot.   --inside DIR PORT SWAP_CLOCK_SO SLOT_SHOWN
+if [ "$1" = "--inside" ]; then
+  dir=$2 port=$3 shim=$4 shown=$5
+  (cd "$dir" && MORUX_OSC_PORT=$port MORUX_MIDI_SCRIPT=script.txt MORUX_MIDI_RECORD=record.txt \
+     SWAP_CLOCK_FRAMES=frames.txt LD_PRELOAD=$shim exec ./morux --frames 1000000 --snapshot shot.png \
+     >out.txt 2>err.txt) &
+  morux=$!
+  seen() {  # waits up to 60 s for a line of out.txt matching $1
+    for _ in $(seq 600); do
+      grep -q -- "$1" "$dir/out.txt" 2>/dev/null && return 0
+      kill -0 "$morux" 2>/dev/null || return 1
+      sleep 0.1
+    done
+    return 1
+  }
+  status=0
+  if seen "^texture bank: 3 pictures loaded" && seen "^osc: listening"; then
+    sleep 1
+    imgs=$dir/texture_bank000/subbank00/imgs
+    # The change must show in the modification time whatever the clock's grain.
+    convert -size 512x512 xc:'#ffff00' -depth 8 "sgi:$imgs/b.rgb" && touch -d '+10 seconds' "$imgs/b.rgb"
+    rm "$imgs/c.rgb"
+    convert -size 512x512 xc:'#ff00ff' -depth 8 "sgi:$imgs/e.rgb"
+    oscsend 127.0.0.1 "$port" /morux/reload
+    seen "^reload: .*/b.rgb read again into slot 2" && seen "^reload: slot 3 emptied, .*/c.rgb is gone" &&
+      seen "^reload: .*/e.rgb in slot 3" || status=1
+    oscsend 127.0.0.1 "$port" /morux/track/4/texture i "$shown"  # OSC counts tracks from 1
+    sleep 2
+  else
+    status=1
+  fi
+  xdotool search --name "Moru" windowfocus --sync key Escape >/dev/null 2>&1
+  for _ in $(seq 300); do kill -0 "$morux" 2>/dev/null || break; sleep 0.1; done
+  kill "$morux" 2>/dev/null
+  wait "$morux"
+  exit $status
+fi
+
+with_xvfb=$(realpath "$1")
+stage=$(realpath "$2")
+shim=$(realpath "$3")
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d /tmp/morux-reload-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+for tool in oscsend xdotool convert; do
+  command -v $tool >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps.sh)"; exit 1; }
+done
+# shellcheck source=../support/staged_effects.sh
+. "$here/../support/staged_effects.sh"
+reelplay=$(staged_effect_slot "$stage" reelplay)
+[ -n "$reelplay" ] || { echo "FAIL: reelplay is not staged in $stage"; exit 1; }
+
+# run NAME PORT SLOT_SHOWN_AT_THE_END EXPECTED_R_G_B
+run() {
+  local name=$1 port=$2 shown=$3 expected=$4 dir=$work/$1
+  mkdir -p "$dir/texture_bank000/subbank00/imgs"
+  for entry in morux resource.txt resources morulib effect_bank000 effect_data; do
+    [ -e "$stage/$entry" ] && ln -s "$stage/$entry" "$dir/$entry"
+  done
+  # Slot 0 is the feedback texture: a.rgb to c.rgb take slots 1 to 3.
+  local colour file
+  for file in a:#ff0000 b:#00ff00 c:#0000ff; do
+    convert -size 512x512 "xc:${file#*:}" -depth 8 "sgi:$dir/texture_bank000/subbank00/imgs/${file%%:*}.rgb"
+  done
+  # Track 3 plays slot 2 (b.rgb); from 0.5 s on, a controller every 2 ms on
+  # channel 5 (a silent track) for 30 s: the burst the reload falls into.
+  {
+    printf '0 b3 52 %d\n0 b3 53 2\n0 b3 7 127\n' "$reelplay"
+    awk 'BEGIN { for (i = 0; i < 15000; ++i) printf "%.3f b5 %d %d\n", 0.5 + i * 0.002, 102 + i % 4, i % 128 }'
+  } >"$dir/script.txt"
+  timeout 240 "$with_xvfb" 1024x768 "$here/bank_reload_e2e.sh" --inside "$dir" "$port" "$shim" "$shown" ||
+    fail "$name: the reload was not reported as expected: $(grep '^reload\|^texture bank' "$dir/out.txt" | tr '\n' ' ') $(tail -3 "$dir/err.txt")"
+
+  # The picture of the slot shown, in the centre of the output region.
+  if [ -s "$dir/shot.png" ]; then
+    read -r x y w h < <(awk '$1 == "MORU_REND1" {print $2, $3, $4, $5}' "$dir/resources/screen1024x768.lay")
+    local px=$((x + w / 2)) py=$((767 - y - h / 2)) r g b er eg eb
+    read -r r g b < <(convert "$dir/shot.png" -format "%[fx:int(255*p{$px,$py}.r)] %[fx:int(255*p{$px,$py}.g)] %[fx:int(255*p{$px,$py}.b)]" info:)
+    read -r er eg eb <<<"$expected"
+    for colour in "$r $er" "$g $eg" "$b $eb"; do
+      set -- $colour
+      [ $(($1 > $2 ? $1 - $2 : $2 - $1)) -le 40 ] || { fail "$name: centre is $r $g $b, not $expected"; break; }
+    done
+  else
+    fail "$name: no snapshot"
+  fi
+
+  # Every scripted controller of the burst, in order and without a gap, up
+  # to the last one recorded, and some of them after the reload.
+  local scripted recorded
+  scripted=$(awk '$2 == "b5" {print $2, $3, $4}' "$dir/script.txt")
+  recorded=$(awk '!/^#/ && $2 == "b5" {print $2, $3, $4}' "$dir/record.txt")
+  local count=$(grep -c . <<<"$recorded")
+  [ "$count" -gt 0 ] && [ "$recorded" = "$(head -n "$count" <<<"$scripted")" ] ||
+    fail "$name: the record's burst ($count messages) is not the script's burst from its start without a gap"
+  awk '!/^#/ && $2 == "bf" && $3 == 96 { reload = 1 } reload && $2 == "b5" { after++ } END { exit !(after > 0) }' \
+    "$dir/record.txt" || fail "$name: no reload controller in the record, or no burst message after it"
+
+  # Frame times (wall), the first 10 frames (start-up) left out, against the
+  # run's own median. A reload that read a picture in the frame loop, or
+  # uploaded them all at once, would stall the frames of the reload. But on
+  # a shared 2-core machine a frame also waits for the CPU whatever the
+  # program does (at load 10, with frames of 70 ms, 4 or 5 of 66 to 81
+  # frames took 150 to 300 ms, while the main thread's own CPU time stayed
+  # near 2 ms a frame, uploads included), so up to 10 % of the
+  # frames (at least 3) may exceed twice the median. The main thread's own
+  # CPU time a frame is printed beside it.
+  check_frames() {  # check_frames COLUMN WHAT ALLOWED_FRACTION
+    tail -n +11 "$dir/frames.txt" | cut -d' ' -f"$1" | sort -g |
+      awk -v what="$name: $2" -v fraction="$3" '{ s[++n] = $1 } END {
+        if (n < 20) { print "FAIL: " what ": only " n " frames logged"; exit 1 }
+        median = (n % 2) ? s[(n + 1) / 2] : (s[n / 2] + s[n / 2 + 1]) / 2
+        for (i = 1; i <= n; ++i) if (s[i] > 2 * median) over++
+        allowed = int(n * fraction); if (allowed < 3) allowed = 3
+        printf "%s: %d frames, median %.1f ms, longest %.1f ms, %d over twice the median (allowed %d)\n",
+               what, n, median, s[n], over, allowed
+        exit (over > allowed) }' || fail "$name: $2: frames over twice the median"
+  }
+  check_frames 1 "wall time a frame" 0.10
+  tail -n +11 "$dir/frames.txt" | cut -d' ' -f2 | sort -g |
+    awk -v what="$name: main thread CPU a frame" '{ s[++n] = $1 } END {
+      printf "%s: median %.1f ms, longest %.1f ms\n", what, s[int((n + 1) / 2)], s[n] }'
+}
+
+# name | port | slot shown at the end | its colour
+run changed 19220 2 "255 255 0"
+run added 19221 3 "255 0 255"
+
+if [ $failures -ne 0 ]; then
+  echo "--- last run's output:"; grep -v "^callback::\|^TERM_TEXT\|^RGB file\|^Loading RGB" "$work"/*/out.txt | tail -40
+  exit 1
+fi
+echo "bank reload: all passed"
