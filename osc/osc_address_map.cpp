@@ -55,7 +55,7 @@ const SystemAddress kSystemAddresses[] = {
     {"/morux/record", {Form::Switch, MORU_SYSTEM_CHANNEL, MORU_CC_RECORD, false}},
     {"/morux/stream", {Form::Switch, MORU_SYSTEM_CHANNEL, MORU_CC_STREAM, false}},
     {"/morux/set/save", {Form::Trigger, MORU_SYSTEM_CHANNEL, MORU_CC_SET_SAVE, false}},
-    {"/morux/reload", {Form::Restart, MORU_SYSTEM_CHANNEL, MORU_CC_RELOAD_BANKS, false}},
+    {"/morux/reload", {Form::Trigger, MORU_SYSTEM_CHANNEL, MORU_CC_RELOAD_BANKS, false}},
 };
 
 // Reads a decimal 1..limit (no sign, no leading zero) at p, ending in end.

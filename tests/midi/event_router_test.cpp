@@ -299,6 +299,8 @@ TEST_F(EventRouterTest, RecordAndStreamSwitchesFollowTheirControllersOnAnyChanne
         EXPECT_EQ(system.streamOn, step.stream) << std::hex << step.status << std::dec << " " << step.controller;
     }
     EXPECT_EQ(eventsOf(9).size(), 1u);  // and the effect of the channel's track still sees it
+}
+
 TEST_F(EventRouterTest, SurfaceActionsAndSetRequestsSetTheSystemStateOnAnyChannel)
 {
     const int32_t sys = 0xB0 | MORU_SYSTEM_CHANNEL;
