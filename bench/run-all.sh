@@ -227,12 +227,12 @@ a=$(printf '%s\n' "${start_ms[@]}" | median) b=$(printf '%s\n' "${read_ms[@]}" |
 le() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "yes" : "NO") }'; }
 row "6 start-up ms, $((bytes / 1048576)) MB bank (morux/read)" "$a" "$b" "$(ratio "$a" "$b")" "<=5" "$(le "$(ratio "$a" "$b")" 5)"
 
-# --- 6b, 13. the same bank playing: all pictures in, resident memory ------
+# --- 6b, 6c. the same bank playing: all pictures in, resident memory ------
 # The pictures come in while the show plays (one upload a frame); once the
 # program says all are in, its resident memory is read and set against the
 # textures' storage (128 x 1024 x 1024 x 4 bytes, held by the GL driver, here
 # in the process). The time until all are in is reported beside.
-echo "6b, 13. the same bank until every picture is in: time, resident memory against the texture storage ..."
+echo "6b, 6c. the same bank until every picture is in: time, resident memory against the texture storage ..."
 texture_kb=$((128 * 1024 * 1024 * 4 / 1024))
 loaded_ms=() rss_kb=()
 for ((r = 0; r < runs; ++r)); do
@@ -249,7 +249,7 @@ done
 a=$(printf '%s\n' "${loaded_ms[@]}" | median) b=$(printf '%s\n' "${read_ms[@]}" | median)
 row "6b all pictures in ms (morux/read)" "$a" "$b" "$(ratio "$a" "$b")" "report" "-"
 a=$(printf '%s\n' "${rss_kb[@]}" | median)
-row "13 resident kB, bank playing (/textures)" "$a" "$texture_kb" "$(ratio "$a" "$texture_kb")" "<=1.25" \
+row "6c resident kB, bank playing (/textures)" "$a" "$texture_kb" "$(ratio "$a" "$texture_kb")" "<=1.25" \
   "$(le "$(ratio "$a" "$texture_kb")" 1.25)"
 
 # --- 7. the same movie in MPEG-TS against MP4 ----------------------------
@@ -354,10 +354,10 @@ row "10b sender thread worst, p99 spacing ms" "$a" "$b" "-" "<1ms" \
 a=$(value sender_thread clock_out_bpm)
 row "  sender thread BPM (120 +- 0.2)" "$a" "120" "$(ratio "$a" 120)" "120+-.2" \
   "$(awk -v a="$a" 'BEGIN { print (a > 119.8 && a < 120.2) ? "yes" : "NO" }')"
-# --- 13. late movie frames: a 1080p60 movie on one track, 1280x720 output ----
+# --- 15. late movie frames: a 1080p60 movie on one track, 1280x720 output ----
 # MORUX_BENCH_LATE_SECONDS (default 20) long; the movie loops every 10 s.
 late_seconds=${MORUX_BENCH_LATE_SECONDS:-20}
-echo "13. late movie frames: one 1920x1080 60 fps H.264 movie on one track at 1280x720, $late_seconds s ..."
+echo "15. late movie frames: one 1920x1080 60 fps H.264 movie on one track at 1280x720, $late_seconds s ..."
 late_dir=$work/late
 make_working_dir "$late_dir"
 mkdir -p "$late_dir/texture_bank000/subbank00/movs"
@@ -386,13 +386,13 @@ late_fps=$(field fps "$line") late=$(field passed_over "$report") shown=$(field 
 echo "   $line"
 echo "   $report (load $(load))"
 late_met=$(awk -v f="$late_fps" -v l="$late" 'BEGIN { print (f < 60) ? "n/a" : (l == 0 ? "yes" : "NO") }')
-row "13 late movie frames (loop fps)" "$late" "$late_fps" "-" "0@60fps" "$late_met"
+row "15 late movie frames (loop fps)" "$late" "$late_fps" "-" "0@60fps" "$late_met"
 row "  pictures shown on time" "$shown" "$((shown + late))" "$(ratio "$shown" "$((shown + late))")" "report" "-"
 
-# --- 14. four 1080p HAP layers against the same four in H.264 ---------------
+# --- 16. four 1080p HAP layers against the same four in H.264 ---------------
 # 20 counted frames: four 1080p H.264 movies run at about one frame a second here.
 hap_frames=20
-echo "14. HAP: four 1920x1080 HAP movies against the same four in H.264, $hap_frames frames x $runs runs ..."
+echo "16. HAP: four 1920x1080 HAP movies against the same four in H.264, $hap_frames frames x $runs runs ..."
 hap_dir=$work/hap h264_dir=$work/h264
 make_working_dir "$hap_dir"
 make_working_dir "$h264_dir"
@@ -414,19 +414,19 @@ for ((r = 0; r < runs; ++r)); do
 done
 grep -q 'HAP blocks (DXT1) uploaded compressed' "$hap_dir/morux.log" && hap_path=S3TC || hap_path="decoded to RGBA"
 a=$(printf '%s\n' "${hap_fps[@]}" | median) b=$(printf '%s\n' "${avc_fps[@]}" | median)
-row "14 HAP vs H.264 1080p fps ($hap_path)" "$a" "$b" "$(ratio "$a" "$b")" "report" "-"
+row "16 HAP vs H.264 1080p fps ($hap_path)" "$a" "$b" "$(ratio "$a" "$b")" "report" "-"
 a=$(printf '%s\n' "${hap_cpu[@]}" | median) b=$(printf '%s\n' "${avc_cpu[@]}" | median)
 row "  CPU ms/frame (ratio H.264/HAP)" "$a" "$b" "$(ratio "$b" "$a")" "report" "-"
-# --- 13. JPEG decoding against ImageMagick --------------------------------
-echo "13. JPEG reader against ImageMagick (bench/jpeg_vs_imagemagick.sh) ..."
-imagemagick_rows "13 JPEG 4000x3000 ms (ratio IM/morux)" jpeg_vs_imagemagick.sh
+# --- 17. JPEG decoding against ImageMagick --------------------------------
+echo "17. JPEG reader against ImageMagick (bench/jpeg_vs_imagemagick.sh) ..."
+imagemagick_rows "17 JPEG 4000x3000 ms (ratio IM/morux)" jpeg_vs_imagemagick.sh
 
-# --- 14. start-up with 64 JPEG pictures against the same as SGI files -----
-echo "14. start-up to the first frame, 64 pictures of 4000x3000, JPEG against SGI (bench/stills_bank_startup.sh) ..."
+# --- 18. start-up with 64 JPEG pictures against the same as SGI files -----
+echo "18. start-up to the first frame, 64 pictures of 4000x3000, JPEG against SGI (bench/stills_bank_startup.sh) ..."
 out=$("$root/bench/stills_bank_startup.sh" "$stage" "$bench" 64 "$runs")
 sed 's/^/   /' <<<"$out"
 read -r a b < <(sed -n 's/^median start-up ms: jpeg \([0-9.]*\), sgi \([0-9.]*\)/\1 \2/p' <<<"$out")
-row "14 start-up ms, 64 stills (ratio sgi/jpeg)" "$a" "$b" "$(ratio "$b" "$a")" ">=1.0" "$(met "$(ratio "$b" "$a")" 1.0)"
+row "18 start-up ms, 64 stills (ratio sgi/jpeg)" "$a" "$b" "$(ratio "$b" "$a")" ">=1.0" "$(met "$(ratio "$b" "$a")" 1.0)"
 
 # --- the table -----------------------------------------------------------
 echo

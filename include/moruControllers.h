@@ -10,11 +10,10 @@
  *      selection), ranges reserved for mixing and sets.
  *   2  21: Ableton Link on or off.
  *   3  14 and 15: MIDI learn.
- *   4  numbers handed out for sets, mixing, media reload and outputs:
- *      56 to 63, 85 to 99, 3 and 9 (meanings below; a number whose meaning
- *      still reads "allocated" is routed by nothing yet); routed: the
- *      control-surface actions 56 to 60, the bus switches 85 and 86, the
- *      set save 87 and load 88.
+ *   4  control-surface actions as messages (56 to 60), bus previews 85 and
+ *      86, sets 87 and 88, blend mode 89, beat-locked transitions 90 to 94,
+ *      bank reload 96, live recording 3 and stream 9. 61 to 63, 95 and 97
+ *      to 99 stay free.
  *
  * Track controllers act on the track of the message's channel (channel n,
  * status 0xB0 + n, is track n; a channel above the last track is the last
