@@ -20,17 +20,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 dir=$work/show
-mkdir -p "$dir/morulib" "$dir/effect_bank000/subbank00"
-cp "$stage/resource.txt" "$dir/"
-ln -s "$stage/resources" "$dir/resources"
-ln -s "$stage"/morulib/*.so "$dir/morulib/"
-ln -s "$stage/effect_bank000/subbank00/reelplay.so" "$dir/effect_bank000/subbank00/"
-for s in 00 01 02; do mkdir -p "$dir/texture_bank000/subbank$s/imgs"; done
-"$bench/bench_make_pictures" 512 512 "$dir"/texture_bank000/subbank00/imgs/p{1..7}.rgb \
-  "$dir"/texture_bank000/subbank01/imgs/p{1..8}.rgb "$dir/texture_bank000/subbank02/imgs/p1.rgb"
-for ((channel = 0; channel < 16; ++channel)); do
-  printf '0 b%x 52 0\n0 b%x 53 %d\n0 b%x 7 127\n' $channel $channel $((channel + 1)) $channel
-done >"$dir/script.txt"
+# shellcheck source=bench_show.sh
+. "$(dirname "$0")/bench_show.sh"
+make_sixteen_track_show "$dir" "$dir/script.txt"
 
 live() {
   (

@@ -46,29 +46,9 @@ export DISPLAY=:$display
 
 # --- helpers -------------------------------------------------------------
 
-# A working directory on the stage's resources and libraries with reelplay as
-# effect slot 0; "noscreen" leaves the screen source out, so that slot 0 is an
-# ordinary bank slot.
-make_working_dir() {
-  local dir=$1 screen=${2:-screen}
-  mkdir -p "$dir/morulib" "$dir/effect_bank000/subbank00"
-  cp "$stage/resource.txt" "$dir/"
-  ln -s "$stage/resources" "$dir/resources"
-  for library in "$stage"/morulib/*.so; do
-    [[ $screen == noscreen && $(basename "$library") == screenfeed.so ]] && continue
-    ln -s "$library" "$dir/morulib/"
-  done
-  ln -s "$stage/effect_bank000/subbank00/reelplay.so" "$dir/effect_bank000/subbank00/"
-}
-
-# MIDI script: tracks 0 to count-1 on reelplay (effect 0), texture slot
-# track + 1 (slot 0 is the feedback texture), full volume.
-write_track_script() {
-  local file=$1 count=$2
-  for ((channel = 0; channel < count; ++channel)); do
-    printf '0 b%x 52 0\n0 b%x 53 %d\n0 b%x 7 127\n' $channel $channel $((channel + 1)) $channel
-  done >"$file"
-}
+# make_working_dir, write_track_script, make_sixteen_track_show
+# shellcheck source=bench_show.sh
+. "$root/bench/bench_show.sh"
 
 # A field of the swap_clock line.
 field() { sed -n "s/.*[ :]$1=\([-0-9.]*\).*/\1/p" <<<"$2"; }
