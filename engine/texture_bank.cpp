@@ -136,7 +136,16 @@ void TextureBank::askForPictures(int s)
         entry.subBank = s;
         entry.nameIndex = static_cast<int>(index);
         entry.frame.slot = -1;
-        if (loader_->submit(entry)) ++sub.pending;
+        if (!loader_->submit(entry)) continue;
+        ++sub.pending;
+        // The console line when the reading starts, as the scan said it
+        // before the first frame when it read each file itself: the terminal
+        // then shows the show's messages, not pictures arriving frame by frame.
+        if (console_) {
+            char line[300];
+            std::snprintf(line, sizeof line, "Reading RGB Movie file ...%s", entry.frame.path);
+            console_(line);
+        }
     }
 }
 
@@ -191,11 +200,6 @@ bool TextureBank::applyStartup(BankLoader::Entry &entry)
     sub.printed = static_cast<size_t>(entry.nameIndex) + 1;
     const int target = sub.offset + sub.count;
     entry.frame.slot = target;
-    if (console_) {
-        char line[300];
-        std::snprintf(line, sizeof line, "Reading RGB Movie file ...%s", entry.frame.path);
-        console_(line);
-    }
     const bool uploaded = openInto(target, entry.frame, entry.answer);
     if (uploaded) {
         loader_->setHolds(target, BankLoader::Holds::Still, entry.frame.path, entry.mtime);
