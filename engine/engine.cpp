@@ -193,6 +193,7 @@ void Engine::createSets()
 {
     setStore_ = std::make_unique<SetStore>(kSetsFolder);
     setSource_ = std::make_unique<SetControlSource>(effects_->slots(), textures_->slots(), setStore_.get());
+    setSource_->setTextureLoader([this](int slot) { textures_->loadNow(slot); });
     lastAutosave_ = millisecondsNow();
     if (options_.set.empty()) return;
     const SetFileRead read = readSetFile(options_.set);

@@ -27,6 +27,7 @@ void SetControlSource::checkSlots(const char *path)
     bool effects[kSlots], textures[kSlots], dropped[kTracks];
     for (int s = 0; s < kSlots; ++s) {
         effects[s] = effectSlots_[s].loaded();
+        if (!textureSlots_[s].valid() && loadTexture_) loadTexture_(s);
         textures[s] = textureSlots_[s].valid();
     }
     count_ = dropTracksNamingEmptySlots(messages_.data(), count_, {effects, textures}, dropped);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "control_source.h"
 #include "set_store.h"
@@ -25,6 +26,11 @@ public:
     {
     }
 
+    // Called for each texture slot not filled yet before a set's slots are
+    // checked, so that a picture the bank still loads at start-up is in
+    // (TextureBank::loadNow) rather than taken for a slot no longer filled.
+    void setTextureLoader(std::function<void(int slot)> loadNow) { loadTexture_ = std::move(loadNow); }
+
     const char *name() const override { return "sets"; }
     // Queues a set read from path (start-up): its first kCapacity messages.
     void queue(const int32_t *messages, int count, const char *path);
@@ -37,6 +43,7 @@ private:
     const moruEffect *effectSlots_;
     const TextureSlot *textureSlots_;
     SetStore *store_;
+    std::function<void(int slot)> loadTexture_;
     std::array<int32_t, SetStore::kCapacity> messages_{};
     int count_ = 0;
     int next_ = 0;

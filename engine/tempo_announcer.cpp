@@ -31,6 +31,12 @@ bool setsTempo(int32_t message)
 void TempoAnnouncer::collect(EventList &frame)
 {
     if (pendingSixteenths_ == 0) return;
+    // A frame that brings a tempo controller already (a replayed record holds
+    // the pair this announced in the rehearsal) needs no second one.
+    if (std::any_of(frame.items(), frame.items() + frame.count(), setsTempo)) {
+        pendingSixteenths_ = 0;
+        return;
+    }
     const int status = 0xB0 | MORU_SYSTEM_CHANNEL;
     frame.push(moruPackMidi(status, MORU_CC_TEMPO_FINE_MSB, pendingSixteenths_ >> 7));
     frame.push(moruPackMidi(status, MORU_CC_TEMPO_FINE_LSB, pendingSixteenths_ & 0x7F));

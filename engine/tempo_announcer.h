@@ -6,7 +6,8 @@
 // feedback, the record (whose replay lands on the same tempo).
 //
 // The pair sets the engine's tempo to the nearest 1/16 BPM of the tapped one,
-// so the engine and every listener agree exactly.
+// so the engine and every listener agree exactly. A frame that already
+// brings a tempo controller (a replay of a record) gets no second pair.
 //
 // Threads: the main thread, as every control source (engine/control_source.h).
 #pragma once
