@@ -138,7 +138,11 @@ copy_stage "$stage" "$tmp_root/stage"
 full=$("$tool" --workdir "$tmp_root/stage" --subbank 15 "$src" 2>&1)
 check "a file without room in the last sub-bank is reported" \
   contains "$full" "skipping p7.png: no empty texture sub-bank left"
-log=$(cd "$tmp_root/stage" && "$with_xvfb" 1024x768 ./morux --frames 2 2>&1)
+# The pictures come in while the first frames play; a track showing the
+# imported picture's slot (as the tool listed it) has it loaded at once.
+slot=$(sed -n 's|.*slot \([0-9]*\): texture_bank000/subbank15/imgs/p1.png$|\1|p' <<<"$full")
+printf '0.0 b0 53 %d\n' "${slot:-120}" >"$tmp_root/stage/show_imported.txt"
+log=$(cd "$tmp_root/stage" && MORUX_MIDI_SCRIPT=show_imported.txt "$with_xvfb" 1024x768 ./morux --frames 2 2>&1)
 check "morux opens an imported picture" contains "$log" "Loading RGB file ..  texture_bank000/subbank15/imgs/p1.png"
 check "morux rejects no imported file" lacks "$log" "Error Reading image file texture_bank000/subbank15"
 check "morux reads the imported movies" contains "$log" "callback::Reading  Movie file ...m4.mkv"
