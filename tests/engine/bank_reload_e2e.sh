@@ -112,30 +112,32 @@ run() {
   awk '!/^#/ && $2 == "bf" && $3 == 96 { reload = 1 } reload && $2 == "b5" { after++ } END { exit !(after > 0) }' \
     "$dir/record.txt" || fail "$name: no reload controller in the record, or no burst message after it"
 
-  # Frame times (wall), the first 10 frames (start-up) left out, against the
-  # run's own median. A reload that read a picture in the frame loop, or
-  # uploaded them all at once, would stall the frames of the reload. But on
-  # a shared 2-core machine a frame also waits for the CPU whatever the
-  # program does (at load 10, with frames of 70 ms, 4 or 5 of 66 to 81
-  # frames took 150 to 300 ms, while the main thread's own CPU time stayed
-  # near 2 ms a frame, uploads included), so up to 10 % of the
-  # frames (at least 3) may exceed twice the median. The main thread's own
-  # CPU time a frame is printed beside it.
-  check_frames() {  # check_frames COLUMN WHAT ALLOWED_FRACTION
-    tail -n +11 "$dir/frames.txt" | cut -d' ' -f"$1" | sort -g |
-      awk -v what="$name: $2" -v fraction="$3" '{ s[++n] = $1 } END {
+  # Frame times, the first 10 frames (start-up) left out, against the run's
+  # own medians. A reload that read a picture in the frame loop, or uploaded
+  # them all at once, would stall the frames of the reload with the main
+  # thread's own work. But on a shared 2-core machine (the suite runs two
+  # tests at once, one of them often a sanitizer build) a frame also waits
+  # for the CPU whatever the program does: at load 10, 4 or 5 of 66 to 81
+  # frames took 150 to 300 ms of wall time while the main thread's own CPU
+  # time stayed near 2 ms a frame, uploads included. So a frame counts as a
+  # stall when it is over twice the median in wall time and its main-thread
+  # CPU time is over twice its median too; up to 10 % of the frames (at
+  # least 3) may still do so. The wall-time count alone is printed beside it.
+  local medians
+  medians=$(tail -n +11 "$dir/frames.txt" | awk '{ print $1 > "/dev/stderr"; print $2 }' 2>"$dir/wall.txt" |
+    sort -g | awk '{ s[++n] = $1 } END { print (n % 2) ? s[(n + 1) / 2] : (s[n / 2] + s[n / 2 + 1]) / 2 }')
+  local wall_median
+  wall_median=$(sort -g "$dir/wall.txt" | awk '{ s[++n] = $1 } END { print (n % 2) ? s[(n + 1) / 2] : (s[n / 2] + s[n / 2 + 1]) / 2 }')
+  tail -n +11 "$dir/frames.txt" |
+    awk -v what="$name: frame times" -v wm="$wall_median" -v cm="$medians" '{
+        n++; if ($1 > longest) longest = $1
+        if ($1 > 2 * wm) { slow++; if ($2 > 2 * cm) stalls++ } }
+      END {
         if (n < 20) { print "FAIL: " what ": only " n " frames logged"; exit 1 }
-        median = (n % 2) ? s[(n + 1) / 2] : (s[n / 2] + s[n / 2 + 1]) / 2
-        for (i = 1; i <= n; ++i) if (s[i] > 2 * median) over++
-        allowed = int(n * fraction); if (allowed < 3) allowed = 3
-        printf "%s: %d frames, median %.1f ms, longest %.1f ms, %d over twice the median (allowed %d)\n",
-               what, n, median, s[n], over, allowed
-        exit (over > allowed) }' || fail "$name: $2: frames over twice the median"
-  }
-  check_frames 1 "wall time a frame" 0.10
-  tail -n +11 "$dir/frames.txt" | cut -d' ' -f2 | sort -g |
-    awk -v what="$name: main thread CPU a frame" '{ s[++n] = $1 } END {
-      printf "%s: median %.1f ms, longest %.1f ms\n", what, s[int((n + 1) / 2)], s[n] }'
+        allowed = int(n * 0.10); if (allowed < 3) allowed = 3
+        printf "%s: %d frames, wall median %.1f ms, longest %.1f ms, %d over twice it; main-thread CPU median %.1f ms, %d of those frames over twice it (allowed %d)\n",
+               what, n, wm, longest, slow, cm, stalls, allowed
+        exit (stalls > allowed) }' || fail "$name: frames stalled by the program's own work"
 }
 
 # name | port | slot shown at the end | its colour
