@@ -123,6 +123,10 @@ run() {
   # stall when it is over twice the median in wall time and its main-thread
   # CPU time is over twice its median too; up to 10 % of the frames (at
   # least 3) may still do so. The wall-time count alone is printed beside it.
+  if [ -n "${MORUX_RELOAD_SKIP_FRAME_TIMES:-}" ]; then
+    echo "$name: frame times not checked in the sanitizer build (the plain build checks them)"
+    return
+  fi
   local medians
   medians=$(tail -n +11 "$dir/frames.txt" | awk '{ print $1 > "/dev/stderr"; print $2 }' 2>"$dir/wall.txt" |
     sort -g | awk '{ s[++n] = $1 } END { print (n % 2) ? s[(n + 1) / 2] : (s[n / 2] + s[n / 2 + 1]) / 2 }')
