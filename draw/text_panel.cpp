@@ -7,14 +7,14 @@
 
 #include "overlay.h"
 #include "path_join.h"
-#include "texture_slot.h"
+#include "image_texture.h"
 
 namespace morux {
 
 namespace {
 
 // The font texture, created once for the whole process and never freed.
-TextureSlot *fontTexture = nullptr;
+ImageTexture *fontTexture = nullptr;
 
 }  // namespace
 
@@ -34,8 +34,8 @@ TextPanel::TextPanel(int columns, int rows)
 void TextPanel::loadFont(const std::string &resourceFolder, const std::string &decoderPath)
 {
     if (fontTexture) return;
-    fontTexture = new TextureSlot();
-    fontTexture->loadImage("ascii", pathJoin(resourceFolder, "ascii.rgb").c_str(), decoderPath);
+    fontTexture = new ImageTexture();
+    fontTexture->load(pathJoin(resourceFolder, "ascii.rgb").c_str(), decoderPath);
 }
 
 bool TextPanel::fontLoaded() { return fontTexture && fontTexture->valid(); }

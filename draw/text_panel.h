@@ -8,8 +8,6 @@
 
 namespace morux {
 
-class TextureSlot;
-
 // Where character code c lies in the font texture: (u, v) is the lower-left
 // corner of its 1/16 x 1/8 cell. Codes outside 32..127 have no cell.
 struct GlyphCell {

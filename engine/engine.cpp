@@ -258,8 +258,10 @@ bool Engine::addControlSource(ControlSource *source) { return controlSources_.ad
 // after these lines.
 void Engine::registerControlSources()
 {
-    surfaceSource_ = std::make_unique<SurfaceControlSource>(*controlSurface_, toggles_);
-    addControlSource(surfaceSource_.get());
+    if (controlSurface_) {
+        surfaceSource_ = std::make_unique<SurfaceControlSource>(*controlSurface_, toggles_);
+        addControlSource(surfaceSource_.get());
+    }
     addControlSource(&keyboardSource_);
     if (midiHost_) addControlSource(midiHost_.get());
     const TempoReader tempo = [this] { return readTempo(*clock_); };
@@ -340,11 +342,12 @@ void Engine::createTextPanels()
 
 void Engine::createControlSurface()
 {
-    controlSurface_ = std::make_unique<ControlSurface>(originX_, originY_, screenWidth_, screenHeight_, console_.get(),
-                                                       clock_.get(), trackTable_.data(), textures_->slots(),
-                                                       effects_->slots(), &system_);
-    controlSurface_->deriveFrom(layoutSize_.width, layoutSize_.height);
-    controlSurface_->load(resourceFolder_, TextureSlot::kImageDecoderPath);
+    if (!surfaceFactory_) return;
+    controlSurface_ = surfaceFactory_(SurfaceTables{originX_, originY_, screenWidth_, screenHeight_,
+                                                    layoutSize_.width, layoutSize_.height, resourceFolder_,
+                                                    TextureSlot::kImageDecoderPath, console_.get(), clock_.get(),
+                                                    trackTable_.data(), textures_->slots(), effects_->slots(),
+                                                    &system_});
 }
 
 void Engine::drawFrameRate()
@@ -393,7 +396,7 @@ void Engine::display()
     if (camera_) sendToCamera(r);
 
     if (toggles_.guiShown) {
-        controlSurface_->draw();
+        if (controlSurface_) controlSurface_->draw();
         outputs_->drawIndicator();
     }
     if (toggles_.fpsShown) drawFrameRate();
@@ -497,7 +500,7 @@ void Engine::finishFrame()
 
 void Engine::keyboard(unsigned char key, int x, int y)
 {
-    if (toggles_.guiShown) controlSurface_->key(key, x, screenHeight_ - y);
+    if (toggles_.guiShown && controlSurface_) controlSurface_->key(key, x, screenHeight_ - y);
     constexpr unsigned char kEscape = 27;  // GLUT reports Esc as its ASCII code
     if (key == kEscape) {
         if (!options_.snapshot.empty()) writeBackBufferPng(options_.snapshot, screenWidth_, screenHeight_);
@@ -535,12 +538,12 @@ void Engine::special(int key, int x, int y)
 
 void Engine::mouse(int button, int state, int x, int y)
 {
-    if (toggles_.guiShown) controlSurface_->mouse(button, state, x, screenHeight_ - y);
+    if (toggles_.guiShown && controlSurface_) controlSurface_->mouse(button, state, x, screenHeight_ - y);
 }
 
 void Engine::motion(int x, int y)
 {
-    if (toggles_.guiShown) controlSurface_->motion(x, screenHeight_ - y);
+    if (toggles_.guiShown && controlSurface_) controlSurface_->motion(x, screenHeight_ - y);
 }
 
 }  // namespace morux

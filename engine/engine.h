@@ -10,7 +10,6 @@
 
 #include "camera_output.h"
 #include "control_source_list.h"
-#include "control_surface.h"
 #include "display_toggles.h"
 #include "effect_bank.h"
 #include "engine_clock.h"
@@ -28,6 +27,7 @@
 #include "set_snapshot.h"
 #include "set_store.h"
 #include "surface_control_source.h"
+#include "surface_hooks.h"
 #include "system_state.h"
 #include "tempo_announcer.h"
 #include "text_panel.h"
@@ -43,6 +43,10 @@ public:
     static constexpr int kFeedbackSide = 512;
 
     Engine(int screenWidth, int screenHeight, int window, RunOptions options);
+
+    // The control surface the engine builds in initialise (not when
+    // rendering); without a factory the engine runs with no surface.
+    void setSurfaceFactory(SurfaceFactory factory) { surfaceFactory_ = std::move(factory); }
 
     // The one-time initialisation, in the order of the steps; ends the process
     // (status 1) when resource.txt or the screen layout cannot be read.
@@ -126,7 +130,8 @@ private:
     std::unique_ptr<EngineClock> clock_;
     std::unique_ptr<TextPanel> console_;
     std::unique_ptr<TextPanel> fpsPanel_;
-    std::unique_ptr<ControlSurface> controlSurface_;
+    SurfaceFactory surfaceFactory_;
+    std::unique_ptr<SurfaceHooks> controlSurface_;  // null without a factory
     PixelSources pixelSources_;
     std::unique_ptr<TextureBank> textures_;
     std::unique_ptr<EffectBank> effects_;

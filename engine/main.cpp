@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "control_surface.h"
 #include "engine.h"
 #include "offline_render.h"
 
@@ -64,6 +65,7 @@ int main(int argc, char **argv)
 
     static morux::Engine instance(width, height, window, options);
     engine = &instance;
+    instance.setSurfaceFactory(morux::ControlSurface::make);
     glutSetWindow(window);
     engine->initialise();
     glutMainLoop();

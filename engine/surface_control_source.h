@@ -4,15 +4,15 @@
 #pragma once
 
 #include "control_source.h"
-#include "control_surface.h"
 #include "display_toggles.h"
+#include "surface_hooks.h"
 
 namespace morux {
 
 class SurfaceControlSource : public ControlSource {
 public:
     // Neither is owned; both outlive the source.
-    SurfaceControlSource(ControlSurface &surface, const DisplayToggles &toggles)
+    SurfaceControlSource(SurfaceHooks &surface, const DisplayToggles &toggles)
         : surface_(surface), toggles_(toggles)
     {
     }
@@ -28,7 +28,7 @@ public:
     }
 
 private:
-    ControlSurface &surface_;
+    SurfaceHooks &surface_;
     const DisplayToggles &toggles_;
 };
 

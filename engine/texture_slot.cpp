@@ -8,8 +8,6 @@
 #include <cstring>
 #include <memory>
 
-#include "export_table.h"
-#include "texture_fit.h"
 #include "texture_staging.h"
 #include "unit_projection.h"
 
@@ -30,21 +28,9 @@ void TextureSlot::setComponents(int components)
     uploadFormat_ = refreshFormat_;
 }
 
-// A slot filled again (an image replacing the feedback texture) gives its
-// previous texture back first.
 void TextureSlot::createTexture(const void *data)
 {
-    if (texture_ != 0) glDeleteTextures(1, &texture_);
-    glGenTextures(1, &texture_);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, components_, textureWidth_, textureHeight_, 0, uploadFormat_, GL_UNSIGNED_BYTE,
-                 data);
+    createPictureTexture(texture_, textureWidth_, textureHeight_, components_, uploadFormat_, data);
     valid_ = true;
 }
 
@@ -290,53 +276,24 @@ bool TextureSlot::loadImage(const char *name, const char *path, const std::strin
 {
     valid_ = false;
     frame_ = nullptr;
-    if (!imageLibrary_.open(decoderPath)) {
-        std::printf("load library failour\n");
-        return false;
-    }
-    if (!imageLibrary_.bind(MORU_IMG_DECODE_EXPORTS(MORUX_EXPORT_NAME), loader_)) {
-        std::printf("load function failour\n");
-        return false;
-    }
+    if (!image_.open(decoderPath)) return false;
     setName(name);
     dirty_ = false;
-    readPicture(path);
-    return valid_;
-}
-
-// The reader's buffer stays with the slot. A picture that fills its texture is
-// uploaded from it; any other through a padded power-of-two copy that is
-// dropped after the upload.
-void TextureSlot::readPicture(const char *path)
-{
     std::snprintf(path_, sizeof path_, "%s", path);
-    std::printf("Loading RGB file ..  %s\n", path);
-    int width = 0, height = 0, components = 0;
-    picture_.reset(loader_(path, &width, &height, &components));
-    pixels_ = picture_.get();
-    std::printf("RGB file loaded  %s\n", path);
-    if (!pixels_ || width < 1 || height < 1) {
-        std::fprintf(stderr, "morux: no picture read from %s\n", path);
-        return;
-    }
-    const TextureFit fit = fitImageTexture(width, height);
-    textureWidth_ = fit.textureWidth;
-    textureHeight_ = fit.textureHeight;
-    components_ = internalFormatFor(components);
+    if (!image_.read(path)) return false;
+    if (texture_ != 0) glDeleteTextures(1, &texture_);
+    texture_ = image_.takeTexture();
+    textureWidth_ = image_.textureWidth();
+    textureHeight_ = image_.textureHeight();
+    components_ = image_.internalFormat();
     uploadFormat_ = GL_RGBA;
-    smin_ = fit.smin;
-    tmin_ = fit.tmin;
-    smax_ = fit.smax;
-    tmax_ = fit.tmax;
-    if (width == textureWidth_ && height == textureHeight_) {
-        createTexture(pixels_);
-        return;
-    }
-    // Not value-initialised: padPicture writes every byte.
-    const std::unique_ptr<uint8_t[]> staging(
-        new uint8_t[static_cast<size_t>(textureWidth_) * static_cast<size_t>(textureHeight_) * 4u]);
-    padPicture(pixels_, width, height, staging.get(), textureWidth_, textureHeight_);
-    createTexture(staging.get());
+    const TextureWindow &window = image_.window();
+    smin_ = window.s0;
+    smax_ = window.s1;
+    tmin_ = window.t0;
+    tmax_ = window.t1;
+    valid_ = true;
+    return true;
 }
 
 }  // namespace morux

@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "bank_aspect.h"
-#include "dynamic_library.h"
-#include "moruImgDecode.h"
+#include "image_texture.h"
 #include "moruPixelFrame.h"
 #include "texture_staging.h"
 
@@ -22,7 +21,7 @@ namespace morux {
 
 class TextureSlot {
 public:
-    static constexpr const char *kImageDecoderPath = "morulib/imgdecode.so";
+    static constexpr const char *kImageDecoderPath = ImageTexture::kImageDecoderPath;
     enum Kind { kStillImage = 0, kMovie = 1 };
 
     TextureSlot();
@@ -69,8 +68,8 @@ public:
     static uint8_t compressedLayoutsOffered();
 
     // Reads the picture at path through the image reader library at
-    // decoderPath into a padded power-of-two texture. true when the slot has
-    // a texture afterwards.
+    // decoderPath into a padded power-of-two texture (draw/image_texture.h).
+    // true when the slot has a texture afterwards.
     bool loadImage(const char *name, const char *path, const std::string &decoderPath = kImageDecoderPath);
 
     const char *name() const { return name_; }
@@ -87,14 +86,9 @@ public:
     PixelFrame *frame() const { return frame_; }
 
 private:
-    struct FreeDeleter {
-        void operator()(uint8_t *p) const { std::free(p); }
-    };
-
     void setName(const char *name);
     void setComponents(int components);
     void createTexture(const void *data);
-    void readPicture(const char *path);
     void preparePadding(const PixelFrame &frame);
     void uploadStill(const PixelFrame &picture);
     // Fills that block of the bound texture with the mirrored picture.
@@ -106,7 +100,6 @@ private:
     // uploaded as a new texture that shows black beyond its edges.
     void createLetterboxTexture(const PixelFrame &frame);
 
-    DynamicLibrary imageLibrary_;
     GLuint texture_ = 0;
     int textureWidth_ = 0;
     int textureHeight_ = 0;
@@ -124,9 +117,8 @@ private:
     // already in the texture is not uploaded again.
     int32_t uploadedPicture_ = 0;
     int kind_ = kStillImage;
-    MoruImgDecodeLoader loader_ = nullptr;
-    // The image reader's buffer, kept for the slot's life (pixels_ points into it).
-    std::unique_ptr<uint8_t, FreeDeleter> picture_;
+    // The image file read by loadImage; its texture is handed to the slot.
+    ImageTexture image_;
     // An attached frame's picture that does not cover its texture: where it
     // lies, which picture texel each texture column and row shows, and (for
     // a moving picture) the buffer through which refresh uploads the padding.

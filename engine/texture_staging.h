@@ -1,20 +1,12 @@
-// The staging copies through which pictures reach their padded power-of-two
-// textures: an image file's picture (sizes from fitImageTexture), and a
-// pixel source's picture whose padding shows a mirrored copy of it.
+// The staging copies through which a pixel source's picture reaches its padded
+// power-of-two texture, whose padding shows a mirrored copy of it (an image
+// file's picture is padded by draw/image_texture.h).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 namespace morux {
-
-// Copies an RGBA picture (rows bottom first, both sides at least 1) to the
-// start of the rows of an RGBA staging buffer of textureWidth x textureHeight,
-// and fills the texels right of and above the picture with its edge pixels, so
-// that linear filtering at the picture's edge reads the picture's own colours
-// and no undefined bytes reach the texture.
-void padPicture(const uint8_t *picture, int width, int height, uint8_t *staging, int textureWidth,
-                int textureHeight);
 
 // The texels of a texture that hold a pixel source's picture: the frame's
 // rectangle in texels, clipped to the frame's buffer of imageWidth x
@@ -42,9 +34,5 @@ std::vector<int> mirroredTexels(int begin, int end, int size);
 // (columns[i], rows[j]), from a buffer of rowPixels pixels a row.
 void copyMirroredBlock(const uint8_t *picture, int rowPixels, const std::vector<int> &columns,
                        const std::vector<int> &rows, int x, int y, int width, int height, uint8_t *out);
-
-// The texture's internal format for a file's channel count: the count itself
-// (1 to 4); 4 for counts outside that range, which are no valid format.
-int internalFormatFor(int components);
 
 }  // namespace morux

@@ -1,24 +1,12 @@
 #include "track.h"
 
-#include <GL/gl.h>
-
 #include "texture_bank.h"
-#include "unit_projection.h"
 
 namespace morux {
 
 namespace {
 
 constexpr float kLevelStep = 1.0f / 127.0f;
-
-// What every preview leaves behind for the drawing that follows it.
-void restorePreviewState()
-{
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    applyHostBlendState();
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-}
 
 }  // namespace
 
@@ -133,45 +121,15 @@ void Track::drawInBlendMode()
 
 void Track::resetEffect() { effect().reset(&context_); }
 
-void Track::countPreview()
+void Track::notePreviewDrawn()
 {
     if (previewFrames_ > 0) --previewFrames_;
 }
 
-void Track::drawPreview(int x, int y, int w, int h)
+void Track::drawLayerAt(float level)
 {
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glViewport(x, y, w, h);
-    {
-        const UnitProjection unit;
-        glDisable(GL_TEXTURE_2D);
-        const float *colour = selected_ ? selectedColour_ : normalColour_;
-        glColor3f(colour[0], colour[1], colour[2]);
-        glRectf(0.0f, 0.0f, 1.0f, 1.0f);
-        glEnable(GL_TEXTURE_2D);
-    }
-
-    glViewport(x, y, h, h);
-    texture().drawQuad();
-    glViewport(x + w / 4, y, 3 * w / 4, h / 2);
-    labels_[0].pushLine(effectName());
-    labels_[0].draw();
-    glViewport(x + w / 4, y + h / 2, 3 * w / 4, h / 2);
-    labels_[1].pushLine(textureName());
-    labels_[1].draw();
-
-    restorePreviewState();
-    countPreview();
-}
-
-void Track::drawBusPreview(int x, int y, int w, int h, Bus bus)
-{
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
     const float mainPassLevel = context_.mixVolume;
-    glViewport(x, y, w, h);
-    context_.mixVolume = busLevel(volume_, side_, bus);
+    context_.mixVolume = level;
     texture().bind();
     if (context_.mixVolume > 0.0f) {
         if (simPending_) effect().sim(&context_);
@@ -179,8 +137,6 @@ void Track::drawBusPreview(int x, int y, int w, int h, Bus bus)
         effect().draw(&context_);
     }
     context_.mixVolume = mainPassLevel;
-    restorePreviewState();
-    countPreview();
 }
 
 const char *Track::effectName() const { return effect().name(); }

@@ -1,6 +1,7 @@
 // One of the 16 tracks (layers): a texture slot shown through an effect slot
 // at a level from volume, side and crossfade, with the ChanData its effect
-// sees, and the two previews the control surface draws.
+// sees. Its previews are drawn by gui/track_preview.cpp through drawLayerAt,
+// the colours and the labels kept here.
 #pragma once
 
 #include <array>
@@ -83,10 +84,19 @@ public:
     // (applyHostBlendState) is set before the draw and put back after it.
     void run();
     void resetEffect();
-    // The track-view preview in the window rectangle (x, y, w, h).
-    void drawPreview(int x, int y, int w, int h);
-    // The switcher's preview of the track on one bus.
-    void drawBusPreview(int x, int y, int w, int h, Bus bus);
+    // The track's layer into the current viewport at level (0 to 1) instead
+    // of its mix level, as a preview shows it: binds its texture, simulates
+    // first when the main pass did not this frame (the track was silent),
+    // draws in the host blend state (not the track's blend mode); the main
+    // pass's level is put back. Nothing is drawn at level 0.
+    void drawLayerAt(float level);
+    // A preview of the track was drawn: counts down the frames a silent
+    // track keeps refreshing its texture after a change.
+    void notePreviewDrawn();
+    // What the previews show: the texture, and the colour for the track's
+    // selection (set by the control surface from its colour file).
+    const TextureSlot &shownTexture() const { return texture(); }
+    const float *previewColour() const { return selected_ ? selectedColour_ : normalColour_; }
 
     const char *effectName() const;
     const char *textureName() const;
@@ -96,7 +106,6 @@ public:
 private:
     moruEffect &effect() const { return effectSlots_[effectIndex_]; }
     TextureSlot &texture() const { return textureSlots_[textureIndex_]; }
-    void countPreview();
     void drawInBlendMode();
 
     int index_;

@@ -31,7 +31,7 @@ BpmPanel::BpmPanel(const PixelRect &rect, Skins &skins, EngineClock *clock, Syst
     : Panel(rect), layout_(readLayout(rect, skins)),
       pad_(layout_[kPadKey].rect, true, skins.customButtonFace("bpmpad.rgb")),
       resetButton_(layout_[kResetKey].rect, true, skins.customButtonFace("bpmreset.rgb")), tempoLabel_(10, 1),
-      sourceLabel_(10, 1), background_(skins.load("BPMBG", "bpm.rgb")), clock_(clock), system_(system)
+      sourceLabel_(10, 1), background_(skins.load("bpm.rgb")), clock_(clock), system_(system)
 {
 }
 

@@ -38,7 +38,7 @@ private:
     Button resetButton_;
     TextPanel tempoLabel_;
     TextPanel sourceLabel_;
-    const TextureSlot *background_;
+    const ImageTexture *background_;
     EngineClock *clock_;
     SystemState *system_;
 };

@@ -9,7 +9,7 @@
 
 namespace morux {
 
-Button::Button(std::optional<PixelRect> rect, bool momentary, const TextureSlot *face)
+Button::Button(std::optional<PixelRect> rect, bool momentary, const ImageTexture *face)
     : present_(rect.has_value()), rect_(rect.value_or(PixelRect{})), drawX_(rect_.x), drawY_(rect_.y),
       momentary_(momentary), face_(face)
 {
@@ -64,36 +64,48 @@ void Button::setColours(const float on[3], const float off[3])
     std::copy(off, off + 3, offColour_);
 }
 
-void Button::beginDraw(const TextureSlot *texture) const
+void Button::beginDraw() const
 {
     enterOverlay();
     glEnable(GL_TEXTURE_2D);
-    bindIfLoaded(texture);
     glViewport(drawX_, drawY_, rect_.width, rect_.height);
     glColor3fv(on_ ? onColour_ : offColour_);
+}
+
+void Button::drawWindow(const TextureWindow &window) const
+{
+    drawTexturedQuad(window.s0, window.s1, window.t0, window.t1);
+    leaveOverlay();
 }
 
 void Button::draw() const
 {
     if (!present_) return;
     glEnable(GL_BLEND);
-    beginDraw(face_);
+    beginDraw();
+    bindIfLoaded(face_);
     TextureWindow window = windowOf(face_);
     if (on_)
         window.t0 = 0.5f;
     else
         window.t1 = 0.5f;
-    drawTexturedQuad(window.s0, window.s1, window.t0, window.t1);
-    leaveOverlay();
+    drawWindow(window);
 }
 
 void Button::drawWithTexture(const TextureSlot *texture) const
 {
     if (!present_) return;
-    beginDraw(texture);
-    const TextureWindow window = windowOf(texture);
-    drawTexturedQuad(window.s0, window.s1, window.t0, window.t1);
-    leaveOverlay();
+    beginDraw();
+    bindIfLoaded(texture);
+    drawWindow(windowOf(texture));
+}
+
+void Button::drawWithTexture(const ImageTexture *texture) const
+{
+    if (!present_) return;
+    beginDraw();
+    bindIfLoaded(texture);
+    drawWindow(windowOf(texture));
 }
 
 }  // namespace morux

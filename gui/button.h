@@ -8,13 +8,15 @@
 
 namespace morux {
 
+class ImageTexture;
 class TextureSlot;
+struct TextureWindow;
 
 class Button {
 public:
     // rect empty: the button is absent (never hit, never drawn). face may be
     // null (nothing is bound when drawing).
-    Button(std::optional<PixelRect> rect, bool momentary, const TextureSlot *face);
+    Button(std::optional<PixelRect> rect, bool momentary, const ImageTexture *face);
 
     bool present() const { return present_; }
     // Hit test on the fixed rectangle, edges included.
@@ -41,11 +43,15 @@ public:
 
     // The face's on half (upper) or off half (lower), modulated by the state's colour.
     void draw() const;
-    // Another texture over its whole window instead of the face.
+    // Another texture (a bank's picture or a skin) over its whole window instead of the face.
     void drawWithTexture(const TextureSlot *texture) const;
+    void drawWithTexture(const ImageTexture *texture) const;
 
 private:
-    void beginDraw(const TextureSlot *texture) const;
+    // The overlay, the button's viewport and its state's colour; the caller binds.
+    void beginDraw() const;
+    // The window's quad, then the overlay left.
+    void drawWindow(const TextureWindow &window) const;
 
     bool present_;
     PixelRect rect_;
@@ -55,7 +61,7 @@ private:
     bool momentary_;
     float onColour_[3] = {1.0f, 1.0f, 1.0f};
     float offColour_[3] = {1.0f, 1.0f, 1.0f};
-    const TextureSlot *face_;
+    const ImageTexture *face_;
 };
 
 }  // namespace morux

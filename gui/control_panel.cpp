@@ -42,7 +42,7 @@ ControlPanel::ControlPanel(const PixelRect &rect, Skins &skins, Track *const *tr
       pad_(layout_[kPadKey].rect, true, skins.customButtonFace("cntlpad.rgb")),
       resetButton_(layout_[kResetKey].rect, true, skins.customButtonFace("cntlreset.rgb")),
       paramLabels_(makeArray<kParams>([](int) { return TextPanel(kLabelColumns, 1); })),
-      channelLabel_(kLabelColumns, 1), background_(skins.load("ControlBG", "cntl.rgb")), tracks_(tracks),
+      channelLabel_(kLabelColumns, 1), background_(skins.load("cntl.rgb")), tracks_(tracks),
       effectSlots_(effectSlots)
 {
 }

@@ -55,7 +55,7 @@ private:
     Button resetButton_;
     std::array<TextPanel, kParams> paramLabels_;
     TextPanel channelLabel_;
-    const TextureSlot *background_;
+    const ImageTexture *background_;
     int selectedTrack_ = 0;
     Track *const *tracks_;
     moruEffect *effectSlots_;

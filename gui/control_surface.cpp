@@ -45,6 +45,15 @@ ControlSurface::ControlSurface(int x, int y, int width, int height, TextPanel *c
 {
 }
 
+std::unique_ptr<SurfaceHooks> ControlSurface::make(const SurfaceTables &t)
+{
+    auto surface = std::make_unique<ControlSurface>(t.x, t.y, t.width, t.height, t.console, t.clock, t.tracks,
+                                                    t.textureSlots, t.effectSlots, t.system);
+    surface->deriveFrom(t.layoutWidth, t.layoutHeight);
+    surface->load(t.resourceFolder, t.decoderPath);
+    return surface;
+}
+
 std::string ControlSurface::placementFileName(int width, int height)
 {
     char name[64];

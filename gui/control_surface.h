@@ -12,10 +12,11 @@
 #include "moruMidiEvents.h"
 #include "panel.h"
 #include "skins.h"
+#include "surface_hooks.h"
 
 namespace morux {
 
-class ControlSurface {
+class ControlSurface : public SurfaceHooks {
 public:
     static constexpr int kTrackCount = 16;
 
@@ -37,16 +38,20 @@ public:
     // The messages the track view, control panel, switcher and tempo panel
     // produced since the last frame, in that order, then MIDI learn's arming,
     // appended to out while it has room (at most 1024 in all).
-    void collectEvents(MidiEventList &out);
+    void collectEvents(MidiEventList &out) override;
     // Keeps (at most the first 1024 of) the frame's routed events for the next draw.
-    void receiveEvents(const MidiEventList &frame);
-    void draw();
+    void receiveEvents(const MidiEventList &frame) override;
+    void draw() override;
     // The right button is MIDI learn's: a press on a slider or a parameter
     // button arms it, the next press cancels (or re-arms on another control).
-    void mouse(int button, int state, int x, int y);
-    void motion(int x, int y);
+    void mouse(int button, int state, int x, int y) override;
+    void motion(int x, int y) override;
     // Keys have no effect on the control surface.
-    void key(unsigned char key, int x, int y) {}
+    void key(unsigned char key, int x, int y) override {}
+
+    // The program's surface for the engine (SurfaceFactory): built from the
+    // tables, derived from the layout size, loaded from the resource folder.
+    static std::unique_ptr<SurfaceHooks> make(const SurfaceTables &tables);
 
     static std::string placementFileName(int width, int height);
     Panel *panel(PanelKind kind) const { return panels_[static_cast<size_t>(kind)].get(); }

@@ -13,7 +13,7 @@ int32_t packMessage(int status, int channel, int data1, int data2)
     return moruPackMidi((status & 0xFF) | (channel & 0x0F), data1, data2);
 }
 
-void Panel::beginWithBackground(const TextureSlot *background) const
+void Panel::beginWithBackground(const ImageTexture *background) const
 {
     enterOverlay();
     bindIfLoaded(background);

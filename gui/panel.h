@@ -16,6 +16,7 @@ class EngineClock;
 struct SystemState;
 class Skins;
 class TextPanel;
+class ImageTexture;
 class TextureSlot;
 class Track;
 class moruEffect;
@@ -78,7 +79,7 @@ protected:
     void clearOutgoing() { outgoing_.clear(); }
     // enterOverlay, then the background skin stretched over the panel
     // rectangle in white; the caller ends with leaveOverlay.
-    void beginWithBackground(const TextureSlot *background) const;
+    void beginWithBackground(const ImageTexture *background) const;
 
     const int32_t *incoming_ = nullptr;
     int incomingCount_ = 0;

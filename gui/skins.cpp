@@ -25,28 +25,28 @@ Skins::~Skins() = default;
 
 std::string Skins::path(const char *file) const { return pathJoin(resourceFolder_, file); }
 
-TextureSlot *Skins::load(const char *textureName, const char *file)
+ImageTexture *Skins::load(const char *file)
 {
-    TextureSlot *texture = loaded_.emplace_back(std::make_unique<TextureSlot>()).get();
-    texture->loadImage(textureName, path(file).c_str(), decoderPath_);
+    ImageTexture *texture = loaded_.emplace_back(std::make_unique<ImageTexture>()).get();
+    texture->load(path(file).c_str(), decoderPath_);
     return texture;
 }
 
-TextureSlot *Skins::buttonFace()
+ImageTexture *Skins::buttonFace()
 {
-    if (!buttonFace_) buttonFace_ = load("Button", "GUIbtn.rgb");
+    if (!buttonFace_) buttonFace_ = load("GUIbtn.rgb");
     return buttonFace_;
 }
 
-TextureSlot *Skins::customButtonFace(const char *file)
+ImageTexture *Skins::customButtonFace(const char *file)
 {
     buttonFace();
-    return load("custom", file);
+    return load(file);
 }
 
-TextureSlot *Skins::sliderImage()
+ImageTexture *Skins::sliderImage()
 {
-    if (!sliderImage_) sliderImage_ = load("Slider", "GUIslider.rgb");
+    if (!sliderImage_) sliderImage_ = load("GUIslider.rgb");
     return sliderImage_;
 }
 

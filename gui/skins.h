@@ -6,16 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "image_texture.h"
+
 namespace morux {
 
 class TextureSlot;
 
-// The part of a texture that holds its picture; the whole texture when there is none.
-struct TextureWindow {
-    float s0 = 0.0f, s1 = 1.0f, t0 = 0.0f, t1 = 1.0f;
-};
+// A bank's texture shown on a widget, as draw/image_texture.h does it for a
+// skin: the picture's window, and a bind that does nothing without a texture.
 TextureWindow windowOf(const TextureSlot *texture);
-// Binds the texture when it has one; nothing otherwise.
 void bindIfLoaded(const TextureSlot *texture);
 
 class Skins {
@@ -30,24 +29,24 @@ public:
     // "<resourceFolder>/<file>".
     std::string path(const char *file) const;
 
-    // A new texture named textureName holding the image file. A file that
-    // cannot be opened ends the process (the image reader's contract).
-    TextureSlot *load(const char *textureName, const char *file);
+    // A new texture holding the image file. A file that cannot be opened
+    // ends the process (the image reader's contract).
+    ImageTexture *load(const char *file);
     // GUIbtn.rgb under "Button", loaded on the first call and shared.
-    TextureSlot *buttonFace();
+    ImageTexture *buttonFace();
     // The shared button face first (so it is loaded once, before any custom
     // face), then the file under "custom".
-    TextureSlot *customButtonFace(const char *file);
+    ImageTexture *customButtonFace(const char *file);
     // GUIslider.rgb under "Slider", loaded on the first call and shared.
-    TextureSlot *sliderImage();
+    ImageTexture *sliderImage();
 
 private:
     std::string resourceFolder_;
     std::string decoderPath_;
     // Every texture loaded, kept as long as the skins (the life of the process).
-    std::vector<std::unique_ptr<TextureSlot>> loaded_;
-    TextureSlot *buttonFace_ = nullptr;
-    TextureSlot *sliderImage_ = nullptr;
+    std::vector<std::unique_ptr<ImageTexture>> loaded_;
+    ImageTexture *buttonFace_ = nullptr;
+    ImageTexture *sliderImage_ = nullptr;
 };
 
 }  // namespace morux

@@ -13,7 +13,7 @@ KnobExtent knobExtent(int value)
     return {left, left + 0.25f};
 }
 
-Slider::Slider(std::optional<PixelRect> rect, const TextureSlot *image)
+Slider::Slider(std::optional<PixelRect> rect, const ImageTexture *image)
     : present_(rect.has_value()), rect_(rect.value_or(PixelRect{})), image_(image)
 {
 }

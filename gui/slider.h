@@ -7,7 +7,7 @@
 
 namespace morux {
 
-class TextureSlot;
+class ImageTexture;
 
 // The knob's horizontal extent as fractions of the slider's length: a quarter
 // of the length wide, centred on value / 127.
@@ -20,7 +20,7 @@ class Slider {
 public:
     // rect empty: the slider is absent (never hit, never drawn). image may be
     // null (nothing is bound when drawing).
-    Slider(std::optional<PixelRect> rect, const TextureSlot *image);
+    Slider(std::optional<PixelRect> rect, const ImageTexture *image);
 
     bool present() const { return present_; }
     bool contains(int px, int py) const;
@@ -53,7 +53,7 @@ private:
     PixelRect rect_;
     int value_ = 0;
     float colour_[3] = {1.0f, 1.0f, 1.0f};
-    const TextureSlot *image_;
+    const ImageTexture *image_;
 };
 
 }  // namespace morux

@@ -6,7 +6,7 @@
 #include "panel_parts.h"
 #include "skins.h"
 #include "system_state.h"
-#include "track.h"
+#include "track_preview.h"
 
 namespace morux {
 
@@ -32,7 +32,7 @@ SwitcherPanel::SwitcherPanel(const PixelRect &rect, Skins &skins, Track *const *
     : Panel(rect), layout_(readLayout(rect, skins)), slider_(layout_[kSliderKey].rect, skins.sliderImage()),
       previewA_(layout_[kButtonAKey].rect, false, skins.buttonFace()),
       previewB_(layout_[kButtonBKey].rect, false, skins.buttonFace()),
-      background_(skins.load("SwitcherBG", "sw.rgb")), tracks_(tracks), system_(system)
+      background_(skins.load("sw.rgb")), tracks_(tracks), system_(system)
 {
     previewA_.setOn(true);
     previewB_.setOn(true);
@@ -59,7 +59,7 @@ void SwitcherPanel::drawBus(size_t previewKey, Bus bus)
     if (!preview.found) return;
     const PixelRect area = fractionToPixels(rect(), preview.numbers);
     for (int i = 0; i < kTracks; ++i)
-        tracks_[i]->drawBusPreview(area.x, area.y, area.width, area.height, bus);
+        drawBusPreview(*tracks_[i], area.x, area.y, area.width, area.height, bus);
 }
 
 void SwitcherPanel::draw()

@@ -46,7 +46,7 @@ private:
     LayoutTable layout_;
     Slider slider_;
     Button previewA_, previewB_;
-    const TextureSlot *background_;
+    const ImageTexture *background_;
     uint8_t crossfade_ = 0;
     Track *const *tracks_;
     const SystemState *system_;

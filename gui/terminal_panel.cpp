@@ -12,7 +12,7 @@ TerminalPanel::TerminalPanel(const PixelRect &rect, Skins &skins, const TextPane
     : Panel(rect), layout_({"TERM_TEXT"}), console_(console)
 {
     layout_.readFile(skins.path("term.lay"), RecordKind::Fractional, rect, LayoutEcho::RecordsAndFractions);
-    background_ = skins.load("BPMBG", "term.rgb");
+    background_ = skins.load("term.rgb");
 }
 
 void TerminalPanel::draw()

@@ -19,7 +19,7 @@ public:
 
 private:
     LayoutTable layout_;
-    const TextureSlot *background_;
+    const ImageTexture *background_;
     const TextPanel *console_;
 };
 

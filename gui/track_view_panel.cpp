@@ -11,7 +11,7 @@
 #include "panel_parts.h"
 #include "skins.h"
 #include "system_state.h"
-#include "track.h"
+#include "track_preview.h"
 
 namespace morux {
 
@@ -90,7 +90,7 @@ TrackViewPanel::TrackViewPanel(const PixelRect &rect, Skins &skins, Track *const
           [&](int i) { return Slider(layout_[static_cast<size_t>(kVolumeKeys + i)].rect, skins.sliderImage()); })),
       sideSliders_(makeArray<kTracks>(
           [&](int i) { return Slider(layout_[static_cast<size_t>(kSideKeys + i)].rect, skins.sliderImage()); })),
-      background_(skins.load("TrackViewBG", "tv.rgb")), dragSource_(kNoDragSource), tracks_(tracks),
+      background_(skins.load("tv.rgb")), dragSource_(kNoDragSource), tracks_(tracks),
       textureSlots_(textureSlots), effectSlots_(effectSlots), system_(system)
 {
     textures_.buttons[0].setOn(true);
@@ -172,7 +172,7 @@ void TrackViewPanel::draw()
     beginWithBackground(background_);
     for (size_t i = 0; i < kTracks; ++i) {
         if (const std::optional<PixelRect> &view = layout_[kTrackKeys + i].rect)
-            tracks_[i]->drawPreview(view->x, view->y, view->width, view->height);
+            drawTrackPreview(*tracks_[i], view->x, view->y, view->width, view->height);
         sideSliders_[i].draw();
         volumeSliders_[i].draw();
         if (tracks_[i]->fadeTarget() != Track::kNoFade) volumeSliders_[i].drawMarker(tracks_[i]->fadeTarget());

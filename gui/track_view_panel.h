@@ -99,7 +99,7 @@ private:
     std::array<Button, kTracks> trackButtons_;
     std::array<Slider, kTracks> volumeSliders_;
     std::array<Slider, kTracks> sideSliders_;
-    const TextureSlot *background_;
+    const ImageTexture *background_;
 
     std::array<uint8_t, kTracks> volumes_{};
     std::array<uint8_t, kTracks> sides_{};

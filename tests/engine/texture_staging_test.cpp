@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "image_texture.h"
 #include "texture_staging.h"
 
 namespace {

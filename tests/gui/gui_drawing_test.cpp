@@ -15,7 +15,7 @@
 #include "skins.h"
 #include "slider.h"
 #include "text_panel.h"
-#include "track.h"
+#include "track_preview.h"
 
 namespace morux {
 namespace {
@@ -257,8 +257,8 @@ TEST(GuiDrawing, TrackPreviewsTakeTheColoursOfTheColourFile)
                            effectSlots.data());
     surface.load(resources().folder, MORUX_IMGDECODE, PanelBuilders{});
     startFrame();
-    tracks[0]->drawPreview(0, 0, 100, 40);
-    tracks[1]->drawPreview(0, 100, 100, 40);
+    morux::drawTrackPreview(*tracks[0], 0, 0, 100, 40);
+    morux::drawTrackPreview(*tracks[1], 0, 100, 100, 40);
     const std::vector<Rgba> pixels = drawn();
     EXPECT_TRUE(near(pixelAt(pixels, kWindow, 50, 20), kRed));
     EXPECT_TRUE(near(pixelAt(pixels, kWindow, 50, 120), kBlue));

@@ -1,4 +1,5 @@
-// The track's two previews on a real GL context, with the fake test effect.
+// The track's two previews (gui/track_preview.cpp) on a real GL context, with
+// the fake test effect.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -12,11 +13,13 @@
 #include "gl_context.h"
 #include "native_effect_kind.h"
 #include "texture_bank.h"
-#include "track.h"
+#include "track_preview.h"
 
 namespace {
 
 using morux::Bus;
+using morux::drawBusPreview;
+using morux::drawTrackPreview;
 using morux::Track;
 
 class TrackPreview : public testing::Test {
@@ -58,9 +61,9 @@ TEST_F(TrackPreview, ABusPreviewSimulatesWhenTheMainPassDidNot)
     track_.setCrossfade(127);
     track_.run();
     ASSERT_TRUE(track_.simPending());
-    track_.drawBusPreview(0, 0, 64, 64, Bus::A);
-    track_.drawBusPreview(64, 0, 64, 64, Bus::B);
-    track_.drawBusPreview(0, 0, 64, 64, Bus::A);
+    drawBusPreview(track_, 0, 0, 64, 64, Bus::A);
+    drawBusPreview(track_, 64, 0, 64, 64, Bus::B);
+    drawBusPreview(track_, 0, 0, 64, 64, Bus::A);
     const std::vector<FakeEffectCall> made = calls();
     ASSERT_EQ(made.size(), 4u);
     const char kinds[] = {'s', 'd', 's', 'd'};
@@ -78,7 +81,7 @@ TEST_F(TrackPreview, ABusPreviewOfAnAudibleTrackOnlyDraws)
     track_.setSide(64);
     track_.setCrossfade(64);
     track_.run();
-    track_.drawBusPreview(0, 0, 64, 64, Bus::B);
+    drawBusPreview(track_, 0, 0, 64, 64, Bus::B);
     const std::vector<FakeEffectCall> made = calls();
     ASSERT_EQ(made.size(), 3u);
     EXPECT_EQ(made[2].kind, 'd');
@@ -90,11 +93,11 @@ TEST_F(TrackPreview, ABusPreviewOfAnAudibleTrackOnlyDraws)
 // down from a change; the change itself marks with the count it finds.
 TEST_F(TrackPreview, PreviewsCountDownTheRefreshOfASilentTrack)
 {
-    track_.drawPreview(0, 0, 128, 32);
+    drawTrackPreview(track_, 0, 0, 128, 32);
     EXPECT_EQ(track_.previewFrames(), 1);
-    track_.drawBusPreview(0, 0, 64, 64, Bus::A);
+    drawBusPreview(track_, 0, 0, 64, 64, Bus::A);
     EXPECT_EQ(track_.previewFrames(), 0);
-    track_.drawBusPreview(0, 0, 64, 64, Bus::A);
+    drawBusPreview(track_, 0, 0, 64, 64, Bus::A);
     EXPECT_EQ(track_.previewFrames(), 0);
 
     track_.setTexture(4);
@@ -103,11 +106,11 @@ TEST_F(TrackPreview, PreviewsCountDownTheRefreshOfASilentTrack)
     track_.run();
     EXPECT_TRUE(textures_.slot(4).dirty());
 
-    track_.drawPreview(0, 0, 128, 32);
-    track_.drawPreview(0, 0, 128, 32);
+    drawTrackPreview(track_, 0, 0, 128, 32);
+    drawTrackPreview(track_, 0, 0, 128, 32);
     track_.setTexture(5);
-    track_.drawPreview(0, 0, 128, 32);
-    track_.drawPreview(0, 0, 128, 32);
+    drawTrackPreview(track_, 0, 0, 128, 32);
+    drawTrackPreview(track_, 0, 0, 128, 32);
     track_.run();
     EXPECT_FALSE(textures_.slot(5).dirty());
 }
@@ -120,7 +123,7 @@ TEST_F(TrackPreview, TheTrackViewPreviewShowsColourPictureAndNames)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_BLEND);
     glMatrixMode(GL_PROJECTION);
-    track_.drawPreview(0, 0, w, h);
+    drawTrackPreview(track_, 0, 0, w, h);
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_PROJECTION);
@@ -145,7 +148,7 @@ TEST_F(TrackPreview, TheTrackViewPreviewShowsColourPictureAndNames)
 TEST_F(TrackPreview, AnUnselectedTrackShowsTheNormalColour)
 {
     glClear(GL_COLOR_BUFFER_BIT);
-    track_.drawPreview(0, 0, 200, 40);
+    drawTrackPreview(track_, 0, 0, 200, 40);
     const morux_test::Rgba background = morux_test::pixelAt(morux_test::readBackBuffer(256, 256), 256, 150, 20);
     EXPECT_NEAR(background.r, 51, 2);
     EXPECT_NEAR(background.g, 51, 2);
