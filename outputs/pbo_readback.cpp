@@ -26,18 +26,21 @@ void PboReadback::drain(Sink sink, void *context)
     for (; pending_ > 0; --pending_) deliver((next_ - pending_ + kInFlight) % kInFlight, sink, context);
 }
 
-void PboReadback::read(int x, int y, int width, int height, int64_t timeMicros, Sink sink, void *context)
+void PboReadback::read(int x, int y, int width, int height, Format format, int64_t timeMicros, Sink sink,
+                       void *context)
 {
-    if (width != width_ || height != height_) {
+    const int bytesPerPixel = format == Format::Rgba ? 4 : 1;
+    if (width != width_ || height != height_ || format != format_) {
         drain(sink, context);
         if (buffers_[0] == 0) glGenBuffers(kInFlight, buffers_);
-        const GLsizeiptr bytes = static_cast<GLsizeiptr>(width) * height * 4;
+        const GLsizeiptr bytes = static_cast<GLsizeiptr>(width) * height * bytesPerPixel;
         for (unsigned buffer : buffers_) {
             glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
             glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
         }
         width_ = width;
         height_ = height;
+        format_ = format;
         next_ = 0;
     }
     if (pending_ == kInFlight) {
@@ -45,7 +48,12 @@ void PboReadback::read(int x, int y, int width, int height, int64_t timeMicros, 
         --pending_;
     }
     glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers_[next_]);
-    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Packed rows: a row of single bytes need not be a multiple of four.
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, format == Format::Rgba ? GL_RGBA : GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     times_[next_] = timeMicros;
     next_ = (next_ + 1) % kInFlight;
