@@ -1,6 +1,6 @@
 // PboReadback: reads a block of the back buffer without waiting for it. Each
 // frame glReadPixels goes into the next of kInFlight pixel buffer objects,
-// and the buffer filled kInFlight - 1 frames earlier is mapped and handed
+// and the buffer filled kInFlight frames earlier is mapped and handed
 // to the caller, by then long done on the GPU.
 //
 // Threads: main thread only (the GL context). Allocates its buffer objects
