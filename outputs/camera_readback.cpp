@@ -20,7 +20,7 @@ void CameraReadback::read(int x, int y, int width, int height)
     if (width != width_ || height != height_) readback_.drain(toCamera, this);
     width_ = width;
     height_ = height;
-    readback_.read(x, y, width, height, PboReadback::Format::Rgba, 0, toCamera, this);
+    readback_.read(x, y, width, height, 0, toCamera, this);
 }
 
 }  // namespace morux

@@ -86,7 +86,7 @@ void LiveOutputs::startRecord(const OutputRegion &size)
     char name[kTargetRoom];
     recordTakeName(options_.record, ++recordTakes_, std::time(nullptr), name, sizeof name);
     recordTarget_.target.assign(name);
-    recordTarget_.layout = layoutFor(recordTarget_.codec);
+    recordTarget_.layout = layoutFor(recordTarget_.codec, size.width);
     recordTarget_.width = size.width;
     recordTarget_.height = size.height;
     record_.start(recordTarget_);
@@ -98,17 +98,21 @@ void LiveOutputs::startStream(const OutputRegion &size)
         note(streamProblem_);
         return;
     }
-    streamTarget_.layout = layoutFor(streamTarget_.codec);
+    streamTarget_.layout = layoutFor(streamTarget_.codec, size.width);
     streamTarget_.width = size.width;
     streamTarget_.height = size.height;
     stream_.start(streamTarget_);
 }
 
-// The planes where the encoder takes them and this GL can draw them.
-PictureLayout LiveOutputs::layoutFor(const std::string &codec)
+// The planes where the encoder takes them, the width is a multiple of 8
+// (four codes a texel, Cb and Cr rows each a whole number of texels) and
+// the conversion is worth drawing here.
+PictureLayout LiveOutputs::layoutFor(const std::string &codec, int width)
 {
     const PictureLayout layout = cheapestLayoutFor(codec);
-    return layout == PictureLayout::Yuv420pPlanes && !planesPass_.usable() ? PictureLayout::RgbaBottomUp : layout;
+    return layout == PictureLayout::Yuv420pPlanes && (width % 8 != 0 || !planesPass_.usable())
+               ? PictureLayout::RgbaBottomUp
+               : layout;
 }
 
 bool LiveOutputs::reads(PictureLayout layout) const
@@ -150,14 +154,12 @@ void LiveOutputs::read(const OutputRegion &block)
     if (!reads(PictureLayout::RgbaBottomUp)) rgbaReadback_.discard();
     if (!reads(PictureLayout::Yuv420pPlanes)) planesReadback_.discard();
     if (reads(PictureLayout::RgbaBottomUp))
-        rgbaReadback_.read(block.x, block.y, block.width, block.height, PboReadback::Format::Rgba, now, offerRgba,
-                           this);
+        rgbaReadback_.read(block.x, block.y, block.width, block.height, now, offerRgba, this);
     if (reads(PictureLayout::Yuv420pPlanes) && planesPass_.draw(block.x, block.y, block.width, block.height)) {
         GLint readFramebuffer = 0;
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, planesPass_.framebuffer());
-        planesReadback_.read(0, 0, block.width, block.height + block.height / 2, PboReadback::Format::Red, now,
-                             offerPlanes, this);
+        planesReadback_.read(0, 0, block.width / 4, block.height + block.height / 2, now, offerPlanes, this);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
     }
 }

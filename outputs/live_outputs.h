@@ -67,7 +67,7 @@ private:
     static void offerRgba(void *self, const uint8_t *picture, int64_t timeMicros);
     static void offerPlanes(void *self, const uint8_t *picture, int64_t timeMicros);
     void offer(PictureLayout layout, const uint8_t *picture, int64_t timeMicros);
-    PictureLayout layoutFor(const std::string &codec);
+    PictureLayout layoutFor(const std::string &codec, int width);
     bool reads(PictureLayout layout) const;
     void read(const OutputRegion &block);
     void drainReadbacks();

@@ -26,21 +26,18 @@ void PboReadback::drain(Sink sink, void *context)
     for (; pending_ > 0; --pending_) deliver((next_ - pending_ + kInFlight) % kInFlight, sink, context);
 }
 
-void PboReadback::read(int x, int y, int width, int height, Format format, int64_t timeMicros, Sink sink,
-                       void *context)
+void PboReadback::read(int x, int y, int width, int height, int64_t timeMicros, Sink sink, void *context)
 {
-    const int bytesPerPixel = format == Format::Rgba ? 4 : 1;
-    if (width != width_ || height != height_ || format != format_) {
+    if (width != width_ || height != height_) {
         drain(sink, context);
         if (buffers_[0] == 0) glGenBuffers(kInFlight, buffers_);
-        const GLsizeiptr bytes = static_cast<GLsizeiptr>(width) * height * bytesPerPixel;
+        const GLsizeiptr bytes = static_cast<GLsizeiptr>(width) * height * 4;
         for (unsigned buffer : buffers_) {
             glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
             glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
         }
         width_ = width;
         height_ = height;
-        format_ = format;
         next_ = 0;
     }
     if (pending_ == kInFlight) {
@@ -48,12 +45,7 @@ void PboReadback::read(int x, int y, int width, int height, Format format, int64
         --pending_;
     }
     glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers_[next_]);
-    // Packed rows: a row of single bytes need not be a multiple of four.
-    GLint alignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, width, height, format == Format::Rgba ? GL_RGBA : GL_RED, GL_UNSIGNED_BYTE, nullptr);
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     times_[next_] = timeMicros;
     next_ = (next_ + 1) % kInFlight;

@@ -14,12 +14,8 @@ namespace morux {
 class PboReadback {
 public:
     static constexpr int kInFlight = 3;
-    // The pixels read: RGBA, or one byte a pixel (the red channel, as the
-    // planes of yuv_planes_pass.h are drawn).
-    enum class Format { Rgba, Red };
-    // Receives one finished picture: width x height pixels of the format,
-    // rows bottom-up and packed, valid only during the call, and the time
-    // given when it was read.
+    // Receives one finished picture: width x height RGBA rows bottom-up,
+    // valid only during the call, and the time given when it was read.
     using Sink = void (*)(void *context, const uint8_t *pixels, int64_t timeMicros);
 
     PboReadback() = default;
@@ -28,10 +24,10 @@ public:
     PboReadback &operator=(const PboReadback &) = delete;
 
     // Starts reading the width x height block at (x, y) (lower-left origin)
-    // of the read buffer of the bound read framebuffer, stamped timeMicros;
-    // hands the oldest pending picture to sink when kInFlight are in
-    // flight. A new size or format drains the pending pictures first.
-    void read(int x, int y, int width, int height, Format format, int64_t timeMicros, Sink sink, void *context);
+    // of the read buffer of the bound read framebuffer, stamped timeMicros; hands the oldest pending
+    // picture to sink when kInFlight are in flight. A new size drains the
+    // pending pictures first.
+    void read(int x, int y, int width, int height, int64_t timeMicros, Sink sink, void *context);
     // Hands every pending picture to sink, oldest first (the end of an output).
     void drain(Sink sink, void *context);
     // Forgets pending pictures without mapping them.
@@ -43,7 +39,6 @@ private:
     unsigned buffers_[kInFlight] = {};
     int64_t times_[kInFlight] = {};
     int width_ = 0, height_ = 0;
-    Format format_ = Format::Rgba;
     int next_ = 0;     // the buffer the next read fills
     int pending_ = 0;  // reads not yet handed out, the oldest at next_ - pending_
 };
