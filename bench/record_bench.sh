@@ -3,9 +3,11 @@
 # side at 1920x1080: the staged program with the output region the whole
 # screen (a layout of one 1920x1080 region), four tracks audible on reelplay
 # over 512x512 pictures, F12 pressed once so the control surface is hidden;
-# once plain and once with --record (H.264, the video writer's settings:
-# libx264 preset superfast, tune zerolatency, CRF 20, x264's own thread
-# count), the two taking turns going first. Timed by swap_clock.so.
+# once plain and once with --record (H.264, the live video writer's settings:
+# libx264 preset ultrafast, tune zerolatency, CRF 20, x264's own thread
+# count; 4:2:0 drawn on the GPU where the renderer is one, by swscale on
+# llvmpipe; MORUX_YUV_ON_GPU=1 or 0 in the environment decides instead), the
+# two taking turns going first. Timed by swap_clock.so.
 #   bench/record_bench.sh BUILD_DIR [FRAMES] [RUNS] [CODEC]
 # Prints one line per run and then
 #   plain_fps=A recording_fps=B ratio=B/A plain_cpu_ms=C recording_cpu_ms=D dropped=N

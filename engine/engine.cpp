@@ -137,23 +137,22 @@ void Engine::openCamera()
     std::string error;
     camera_ = CameraOutput::open(options_.v4l2Device, largest.width, largest.height,
                                  static_cast<size_t>(largest.width) * static_cast<size_t>(largest.height), &error);
-    if (camera_)
+    if (camera_) {
+        cameraReadback_ = std::make_unique<CameraReadback>(*camera_);
         std::printf("Camera output %s: YUYV %dx%d\n", options_.v4l2Device.c_str(), camera_->width(),
                     camera_->height());
-    else
+    } else {
         std::fprintf(stderr, "morux: %s; the show plays without it\n", error.c_str());
+    }
 }
 
-// The region just drawn to the camera's thread; dropped (and counted) when
+// The region just drawn, read back without waiting; the picture read three
+// frames earlier goes to the camera's thread, dropped (and counted) when
 // the device is still busy with the pictures before.
 void Engine::sendToCamera(const RenderRegion &region)
 {
-    if (uint8_t *picture = camera_->acquire(region.width, region.height)) {
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(region.x, region.y, region.width, region.height, GL_RGBA, GL_UNSIGNED_BYTE, picture);
-        camera_->submit();
-    }
+    glReadBuffer(GL_BACK);
+    cameraReadback_->read(region.x, region.y, region.width, region.height);
     const uint32_t now = millisecondsNow();
     if (now - lastCameraReport_ < 1000u) return;
     lastCameraReport_ = now;

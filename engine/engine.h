@@ -9,6 +9,7 @@
 #include <string>
 
 #include "camera_output.h"
+#include "camera_readback.h"
 #include "control_source_list.h"
 #include "display_toggles.h"
 #include "effect_bank.h"
@@ -160,6 +161,7 @@ private:
     uint32_t droppedEvents_ = 0;
     uint32_t lastDropReport_ = 0;
     std::unique_ptr<CameraOutput> camera_;  // --v4l2: null when not asked for or not there
+    std::unique_ptr<CameraReadback> cameraReadback_;  // the camera's pictures through pixel buffer objects
     uint32_t lastCameraReport_ = 0;
     FramePacer pacer_{0, false};  // set by startFramePacing
 };

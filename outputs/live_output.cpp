@@ -75,6 +75,7 @@ void LiveOutput::start(const VideoWriterOptions &options)
         requested_.codec.assign(options.codec);
         requested_.frameRateHint = options.frameRateHint;
         requested_.live = options.live;
+        requested_.layout = options.layout;
         requestedGeneration_ = ++generation_;
         requestedOn_ = true;
     }
@@ -99,7 +100,7 @@ void LiveOutput::waitIdle()
     idle_.wait(lock, [this] { return workerIdle_; });
 }
 
-void LiveOutput::offer(const uint8_t *rgbaBottomUp, int64_t timeMicros, bool waitForRoom)
+void LiveOutput::offer(const uint8_t *picture, int64_t timeMicros, bool waitForRoom)
 {
     if (!accepting()) return;
     offered_.fetch_add(1, std::memory_order_relaxed);
@@ -114,7 +115,7 @@ void LiveOutput::offer(const uint8_t *rgbaBottomUp, int64_t timeMicros, bool wai
         ++droppedSinceTaken_;
         return;
     }
-    std::memcpy(buffers_[static_cast<size_t>(buffer)].data(), rgbaBottomUp, pictureBytes_);
+    std::memcpy(buffers_[static_cast<size_t>(buffer)].data(), picture, pictureBytes_);
     queued_->push(Picture{buffer, timeMicros});  // room for every buffer: never full
     wake_.notify_one();
 }
@@ -161,9 +162,9 @@ void LiveOutput::post(bool fault, const char *format, ...)
 
 // Worker, while the main thread takes no pictures: buffers for pictures of
 // width x height, all free. Kept when they are large enough already.
-void LiveOutput::prepareBuffers(int width, int height)
+void LiveOutput::prepareBuffers(const VideoWriterOptions &options)
 {
-    pictureBytes_ = static_cast<size_t>(width) * static_cast<size_t>(height) * 4u;
+    pictureBytes_ = pictureBytesOf(options.layout, options.width, options.height);
     const size_t count = livePoolBuffers(pictureBytes_, settings_.poolBytes);
     if (buffers_.size() != count || buffers_.front().size() < pictureBytes_)
         buffers_.assign(count, std::vector<uint8_t>(pictureBytes_));
@@ -191,7 +192,7 @@ void LiveOutput::beginSession(Session &session)
     session.retryAt = Clock::now();
     session.failedOpens = 0;
     session.everOpened = false;
-    prepareBuffers(session.options.width, session.options.height);
+    prepareBuffers(session.options);
 }
 
 // Worker: writes what is queued. false when there was nothing to do.

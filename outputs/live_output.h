@@ -77,12 +77,12 @@ public:
     bool running() const { return wanted_ && failedGeneration_.load(std::memory_order_acquire) != generation_; }
     // Main thread: the worker has the target open and takes pictures.
     bool accepting() const { return wanted_ && accepting_.load(std::memory_order_acquire) == generation_; }
-    // Main thread: one picture (width x height RGBA rows bottom-up, as
-    // started) drawn at timeMicros. Copies it or counts it dropped; ignored
+    // Main thread: one picture (width x height in the layout started with,
+    // see PictureLayout) drawn at timeMicros. Copies it or counts it dropped; ignored
     // while not accepting. Only the end of the program passes waitForRoom:
     // the last pictures wait (up to a few seconds) for a free buffer
     // instead of being dropped.
-    void offer(const uint8_t *rgbaBottomUp, int64_t timeMicros, bool waitForRoom = false);
+    void offer(const uint8_t *picture, int64_t timeMicros, bool waitForRoom = false);
     // Main thread: waits until the worker has finished what it was doing
     // (the file of a stopped output finalised). For the end of the program.
     void waitIdle();
@@ -107,7 +107,7 @@ private:
 
     void run();
     void post(bool fault, const char *format, ...) __attribute__((format(printf, 3, 4)));
-    void prepareBuffers(int width, int height);
+    void prepareBuffers(const VideoWriterOptions &options);
     void recycleQueued();
     void beginSession(Session &session);
     bool sessionStep(Session &session);

@@ -1,6 +1,8 @@
+#define GL_GLEXT_PROTOTYPES 1
 #include "live_outputs.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <chrono>
@@ -84,6 +86,7 @@ void LiveOutputs::startRecord(const OutputRegion &size)
     char name[kTargetRoom];
     recordTakeName(options_.record, ++recordTakes_, std::time(nullptr), name, sizeof name);
     recordTarget_.target.assign(name);
+    recordTarget_.layout = layoutFor(recordTarget_.codec, size.width);
     recordTarget_.width = size.width;
     recordTarget_.height = size.height;
     record_.start(recordTarget_);
@@ -95,18 +98,70 @@ void LiveOutputs::startStream(const OutputRegion &size)
         note(streamProblem_);
         return;
     }
+    streamTarget_.layout = layoutFor(streamTarget_.codec, size.width);
     streamTarget_.width = size.width;
     streamTarget_.height = size.height;
     stream_.start(streamTarget_);
 }
 
+// The planes where the encoder takes them, the width is a multiple of 8
+// (four codes a texel, Cb and Cr rows each a whole number of texels) and
+// the conversion is worth drawing here.
+PictureLayout LiveOutputs::layoutFor(const std::string &codec, int width)
+{
+    const PictureLayout layout = cheapestLayoutFor(codec);
+    return layout == PictureLayout::Yuv420pPlanes && (width % 8 != 0 || !planesPass_.usable())
+               ? PictureLayout::RgbaBottomUp
+               : layout;
+}
+
+bool LiveOutputs::reads(PictureLayout layout) const
+{
+    return (record_.running() && recordTarget_.layout == layout) ||
+           (stream_.running() && streamTarget_.layout == layout);
+}
+
 // At the end of the program the last pictures may wait for room: nothing
 // is drawn any more, and the file should end with what was shown.
-void LiveOutputs::offerToOutputs(void *self, const uint8_t *rgbaBottomUp, int64_t timeMicros)
+void LiveOutputs::offer(PictureLayout layout, const uint8_t *picture, int64_t timeMicros)
 {
-    auto *outputs = static_cast<LiveOutputs *>(self);
-    outputs->record_.offer(rgbaBottomUp, timeMicros, outputs->ending_);
-    outputs->stream_.offer(rgbaBottomUp, timeMicros, outputs->ending_);
+    if (recordTarget_.layout == layout) record_.offer(picture, timeMicros, ending_);
+    if (streamTarget_.layout == layout) stream_.offer(picture, timeMicros, ending_);
+}
+
+void LiveOutputs::offerRgba(void *self, const uint8_t *picture, int64_t timeMicros)
+{
+    static_cast<LiveOutputs *>(self)->offer(PictureLayout::RgbaBottomUp, picture, timeMicros);
+}
+
+void LiveOutputs::offerPlanes(void *self, const uint8_t *picture, int64_t timeMicros)
+{
+    static_cast<LiveOutputs *>(self)->offer(PictureLayout::Yuv420pPlanes, picture, timeMicros);
+}
+
+void LiveOutputs::drainReadbacks()
+{
+    rgbaReadback_.drain(offerRgba, this);
+    planesReadback_.drain(offerPlanes, this);
+}
+
+// Starts the read-back of the block in each layout a running output takes;
+// a layout no output takes any more (its output ended by a fault) forgets
+// its pictures, so a later output does not get them.
+void LiveOutputs::read(const OutputRegion &block)
+{
+    const int64_t now = steadyMicros();
+    if (!reads(PictureLayout::RgbaBottomUp)) rgbaReadback_.discard();
+    if (!reads(PictureLayout::Yuv420pPlanes)) planesReadback_.discard();
+    if (reads(PictureLayout::RgbaBottomUp))
+        rgbaReadback_.read(block.x, block.y, block.width, block.height, now, offerRgba, this);
+    if (reads(PictureLayout::Yuv420pPlanes) && planesPass_.draw(block.x, block.y, block.width, block.height)) {
+        GLint readFramebuffer = 0;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, planesPass_.framebuffer());
+        planesReadback_.read(0, 0, block.width / 4, block.height + block.height / 2, now, offerPlanes, this);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+    }
 }
 
 void LiveOutputs::frame(const OutputRegion &region, bool &recordOn, bool &streamOn)
@@ -114,7 +169,7 @@ void LiveOutputs::frame(const OutputRegion &region, bool &recordOn, bool &stream
     const bool wasRunning = record_.running() || stream_.running();
     if (!wasRunning) size_ = outputSizeOf(region);
     // Pictures still in flight belong to an output about to stop.
-    if ((recordOn_ && !recordOn) || (streamOn_ && !streamOn)) readback_.drain(offerToOutputs, this);
+    if ((recordOn_ && !recordOn) || (streamOn_ && !streamOn)) drainReadbacks();
     if (recordOn && !recordOn_) startRecord(size_);
     if (!recordOn && recordOn_) record_.stop();
     if (streamOn && !streamOn_) startStream(size_);
@@ -129,9 +184,10 @@ void LiveOutputs::frame(const OutputRegion &region, bool &recordOn, bool &stream
         // kept inside the screen.
         const int x = std::clamp(region.x, 0, std::max(0, screenWidth_ - size_.width));
         const int y = std::clamp(region.y, 0, std::max(0, screenHeight_ - size_.height));
-        readback_.read(x, y, size_.width, size_.height, steadyMicros(), offerToOutputs, this);
+        read({x, y, size_.width, size_.height});
     } else if (reading_) {
-        readback_.discard();
+        rgbaReadback_.discard();
+        planesReadback_.discard();
     }
     reading_ = running;
     reportDrops(steadyMicros());
@@ -199,7 +255,7 @@ void LiveOutputs::drawIndicator() const
 void LiveOutputs::finish()
 {
     ending_ = true;
-    if (reading_) readback_.drain(offerToOutputs, this);
+    if (reading_) drainReadbacks();
     reading_ = false;
     record_.stop();
     stream_.stop();

@@ -16,6 +16,7 @@
 
 #include "live_output.h"
 #include "pbo_readback.h"
+#include "yuv_planes_pass.h"
 
 namespace morux {
 
@@ -63,7 +64,13 @@ public:
     bool streaming() const { return stream_.running(); }
 
 private:
-    static void offerToOutputs(void *self, const uint8_t *rgbaBottomUp, int64_t timeMicros);
+    static void offerRgba(void *self, const uint8_t *picture, int64_t timeMicros);
+    static void offerPlanes(void *self, const uint8_t *picture, int64_t timeMicros);
+    void offer(PictureLayout layout, const uint8_t *picture, int64_t timeMicros);
+    PictureLayout layoutFor(const std::string &codec, int width);
+    bool reads(PictureLayout layout) const;
+    void read(const OutputRegion &block);
+    void drainReadbacks();
     void startRecord(const OutputRegion &size);
     void startStream(const OutputRegion &size);
     void reportDrops(int64_t nowMicros);
@@ -73,7 +80,11 @@ private:
     int screenWidth_, screenHeight_;
     LiveOutput record_;
     LiveOutput stream_;
-    PboReadback readback_;
+    // An H.264 output takes the encoder's planes, converted on the GPU and
+    // read back at 1.5 bytes a pixel; the other codecs take RGBA. Each
+    // layout has its read-back, running while an output takes it.
+    YuvPlanesPass planesPass_;
+    PboReadback rgbaReadback_, planesReadback_;
     VideoWriterOptions recordTarget_, streamTarget_;  // room reserved at construction
     OutputRegion size_;     // the size the running outputs were started with
     bool recordOn_ = false, streamOn_ = false;  // the switches as last seen

@@ -1,6 +1,6 @@
 // PboReadback: reads a block of the back buffer without waiting for it. Each
 // frame glReadPixels goes into the next of kInFlight pixel buffer objects,
-// and the buffer filled kInFlight - 1 frames earlier is mapped and handed
+// and the buffer filled kInFlight frames earlier is mapped and handed
 // to the caller, by then long done on the GPU.
 //
 // Threads: main thread only (the GL context). Allocates its buffer objects
@@ -16,7 +16,7 @@ public:
     static constexpr int kInFlight = 3;
     // Receives one finished picture: width x height RGBA rows bottom-up,
     // valid only during the call, and the time given when it was read.
-    using Sink = void (*)(void *context, const uint8_t *rgbaBottomUp, int64_t timeMicros);
+    using Sink = void (*)(void *context, const uint8_t *pixels, int64_t timeMicros);
 
     PboReadback() = default;
     ~PboReadback();
@@ -24,7 +24,7 @@ public:
     PboReadback &operator=(const PboReadback &) = delete;
 
     // Starts reading the width x height block at (x, y) (lower-left origin)
-    // of the read buffer, stamped timeMicros; hands the oldest pending
+    // of the read buffer of the bound read framebuffer, stamped timeMicros; hands the oldest pending
     // picture to sink when kInFlight are in flight. A new size drains the
     // pending pictures first.
     void read(int x, int y, int width, int height, int64_t timeMicros, Sink sink, void *context);

@@ -87,6 +87,21 @@ AVPixelFormat pixelFormatFor(const AVCodec *codec) {
     return avcodec_find_best_pix_fmt_of_list(codec->pix_fmts, AV_PIX_FMT_RGBA, 1, nullptr);
 }
 
+}  // namespace
+
+PictureLayout cheapestLayoutFor(const std::string &codec) {
+    const AVCodec *encoder = encoderFor(codec);
+    return encoder && pixelFormatFor(encoder) == AV_PIX_FMT_YUV420P ? PictureLayout::Yuv420pPlanes
+                                                                    : PictureLayout::RgbaBottomUp;
+}
+
+size_t pictureBytesOf(PictureLayout layout, int width, int height) {
+    const size_t pixels = size_t(width) * size_t(height);
+    return layout == PictureLayout::Yuv420pPlanes ? pixels + pixels / 2 : pixels * 4;
+}
+
+namespace {
+
 class FfmpegVideoWriter final : public VideoWriter {
 public:
     explicit FfmpegVideoWriter(const VideoWriterOptions &options) : options_(options) {}
@@ -155,18 +170,28 @@ public:
         return true;
     }
 
-    bool write(const uint8_t *rgbaBottomUp, int64_t ptsMicros, std::string *error) override {
+    bool write(const uint8_t *picture, int64_t ptsMicros, std::string *error) override {
         if (broken_) return fail("the output failed earlier", error);
         if (finished_) return fail("write after finish", error);
         const int made = av_frame_make_writable(frame_);
         if (made < 0) return broken(fail("cannot reuse the picture buffer: " + averrorText(made), error));
-        // Bottom-up rows: start at the last row and step backwards, so the
-        // picture is turned the right way up in the same pass as the
-        // conversion.
-        const int stride = options_.width * 4;
-        const uint8_t *source[1] = {rgbaBottomUp + size_t(options_.height - 1) * size_t(stride)};
-        const int sourceStride[1] = {-stride};
-        sws_scale(scaler_, source, sourceStride, 0, options_.height, frame_->data, frame_->linesize);
+        const int width = options_.width, height = options_.height;
+        if (options_.layout == PictureLayout::Yuv420pPlanes) {
+            // Converted already: the planes are copied as they are (the
+            // encoder wants a picture of its own to keep).
+            const uint8_t *chroma = picture + size_t(width) * size_t(height);
+            av_image_copy_plane(frame_->data[0], frame_->linesize[0], picture, width, width, height);
+            av_image_copy_plane(frame_->data[1], frame_->linesize[1], chroma, width, width / 2, height / 2);
+            av_image_copy_plane(frame_->data[2], frame_->linesize[2], chroma + width / 2, width, width / 2, height / 2);
+        } else {
+            // Bottom-up rows: start at the last row and step backwards, so
+            // the picture is turned the right way up in the same pass as the
+            // conversion.
+            const int stride = width * 4;
+            const uint8_t *source[1] = {picture + size_t(height - 1) * size_t(stride)};
+            const int sourceStride[1] = {-stride};
+            sws_scale(scaler_, source, sourceStride, 0, height, frame_->data, frame_->linesize);
+        }
 
         int64_t pts = av_rescale_q(ptsMicros, AVRational{1, 1000000}, encoder_->time_base);
         if (lastPts_ != AV_NOPTS_VALUE && pts <= lastPts_) pts = lastPts_ + 1;  // two pictures closer than a tick
@@ -207,6 +232,17 @@ private:
         encoder_->width = options_.width;
         encoder_->height = options_.height;
         encoder_->pix_fmt = pixelFormatFor(codec);
+        if (options_.layout == PictureLayout::Yuv420pPlanes && encoder_->pix_fmt != AV_PIX_FMT_YUV420P)
+            return fail(std::string(codec->name) + " takes " + av_get_pix_fmt_name(encoder_->pix_fmt) +
+                            ", not the yuv420p planes",
+                        error);
+        if (encoder_->pix_fmt == AV_PIX_FMT_YUV420P) {
+            // What swscale's default and the GPU pass both make: BT.601 at
+            // limited range. Said in the file, so players do not guess
+            // BT.709 for an HD picture and shift its colours.
+            encoder_->colorspace = AVCOL_SPC_SMPTE170M;
+            encoder_->color_range = AVCOL_RANGE_MPEG;
+        }
         // A thousand ticks a frame: pictures at k / fps land on whole ticks
         // (an even frame rate), and live pictures at their real times keep
         // their spacing (variable frame rate) to a thousandth of a frame.
@@ -254,6 +290,7 @@ private:
         frame_->width = options_.width;
         frame_->height = options_.height;
         if (av_frame_get_buffer(frame_, 0) < 0) return fail("out of memory for the picture", error);
+        if (options_.layout == PictureLayout::Yuv420pPlanes) return true;
         scaler_ = sws_getContext(options_.width, options_.height, AV_PIX_FMT_RGBA, options_.width, options_.height,
                                  encoder_->pix_fmt, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr,
                                  nullptr);

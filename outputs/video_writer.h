@@ -11,11 +11,32 @@
 // its buffer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 namespace morux {
+
+// How the pictures handed to VideoWriter::write are laid out.
+enum class PictureLayout {
+    // width x height RGBA, rows bottom-up as glReadPixels returns them,
+    // stride width * 4; the writer converts them for the encoder (swscale).
+    RgbaBottomUp,
+    // The encoder's 4:2:0 planes, already converted (outputs/yuv_planes_pass.h
+    // makes them on the GPU): width x height luma rows top-down, stride
+    // width, then height / 2 rows of width bytes, each the Cb row (width / 2
+    // bytes) followed by the Cr row. BT.601, limited range, chroma as
+    // swscale subsamples it. Only for encoders of yuv420p (H.264).
+    Yuv420pPlanes,
+};
+
+// The layout the writer of codec takes most cheaply: the planes when its
+// encoder takes 4:2:0 (H.264), RGBA for the rest (ffv1, utvideo, mjpeg keep
+// their own formats, so the lossless codecs stay pixel-exact).
+PictureLayout cheapestLayoutFor(const std::string &codec);
+// Bytes of one width x height picture in layout.
+size_t pictureBytesOf(PictureLayout layout, int width, int height);
 
 struct VideoWriterOptions {
     // A file path (container chosen by its extension: .mp4 fragmented MP4,
@@ -35,6 +56,9 @@ struct VideoWriterOptions {
     // cheapest encoder settings (libx264 preset ultrafast), leaving the CPU
     // to the frame loop. The offline render keeps the default.
     bool live = false;
+    // What write() is given; open() refuses the planes for an encoder that
+    // does not take yuv420p.
+    PictureLayout layout = PictureLayout::RgbaBottomUp;
 };
 
 class VideoWriter {
@@ -45,12 +69,13 @@ public:
 
     virtual ~VideoWriter() = default;
 
-    // Encodes one picture: width x height RGBA pixels, rows bottom-up as
-    // glReadPixels returns them, stride width * 4. ptsMicros is the picture's
+    // Encodes one picture in the options' layout (by default width x height
+    // RGBA pixels, rows bottom-up as glReadPixels returns them, stride
+    // width * 4; see PictureLayout). ptsMicros is the picture's
     // time since the start of the output in microseconds, strictly increasing
     // (variable frame rate). Returns false with *error set on an I/O or codec
     // fault; the file written so far stays playable.
-    virtual bool write(const uint8_t *rgbaBottomUp, int64_t ptsMicros, std::string *error) = 0;
+    virtual bool write(const uint8_t *picture, int64_t ptsMicros, std::string *error) = 0;
 
     // Drains the encoder and writes the trailer. Safe to call once; the
     // destructor calls it when the owner did not.

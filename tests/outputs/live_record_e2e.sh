@@ -6,12 +6,13 @@
 # indicator, controller 3 on any channel and /morux/record starting and
 # stopping takes, Esc finalising, a kill -9 losing at most about a second,
 # and the faults (unwritable path, unknown codec, full disk), each one line
-# while the show plays on. OSC on port 19240.
+# while the show plays on. OSC on port 19240 (or LIVE_RECORD_OSC_PORT).
 #   live_record_e2e.sh WITH_XVFB STAGE_DIR recordings|faults
 set -u
 with_xvfb=$1
 stage=$2
 part=$3
+export LIVE_RECORD_OSC_PORT=${LIVE_RECORD_OSC_PORT:-19240}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../support/e2e_lib.sh
 . "$here/../support/e2e_lib.sh"
@@ -90,13 +91,13 @@ dir=$1
 wait_line() { for _ in $(seq 1200); do grep -q "$1" "$dir/out.txt" && return 0; sleep 0.1; done; echo "no '$1'" >&2; return 1; }
 wait_line '^record: recording to 320x240 morux-.*\.mkv$' || exit 1
 sleep 1
-oscsend 127.0.0.1 19240 /morux/record i 0
+oscsend 127.0.0.1 "$LIVE_RECORD_OSC_PORT" /morux/record i 0
 wait_line '^record: morux-.*\.mkv finished' || exit 1
-oscsend 127.0.0.1 19240 /morux/record i 1
+oscsend 127.0.0.1 "$LIVE_RECORD_OSC_PORT" /morux/record i 1
 wait_line '^record: recording to 320x240 morux-.*-2\.mkv$' || exit 1
 sleep 1
 STEPS
-(cd "$dir" && MORUX_MIDI_SCRIPT=script.txt MORUX_OSC_PORT=19240 timeout 300 \
+(cd "$dir" && MORUX_MIDI_SCRIPT=script.txt MORUX_OSC_PORT=$LIVE_RECORD_OSC_PORT timeout 300 \
   "$with_xvfb" 1024x768 "$here/inside_xvfb.sh" "$dir" "$dir/steps.sh" --frames 1000000) ||
   fail "takes: status $?: $(grep -E '^(record|osc)' "$dir/out.txt" "$dir/err.txt")"
 mapfile -t takes < <(cd "$dir" && ls morux-*.mkv 2>/dev/null)

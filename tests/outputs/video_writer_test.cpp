@@ -18,9 +18,11 @@
 #include <vector>
 
 #include "scratch_folder.h"
+#include "swscale_planes.h"
 
 namespace {
 
+using morux::PictureLayout;
 using morux::VideoWriter;
 using morux::VideoWriterOptions;
 
@@ -190,6 +192,58 @@ TEST(VideoWriter, FileCutByACrashStillPlays) {
     EXPECT_GE(p.frames, 30);
     EXPECT_LE(p.frames, 75);
     EXPECT_EQ(p.width, 64);
+}
+
+// Only the 4:2:0 encoder takes the planes converted on the GPU; the others
+// keep their own formats (the lossless ones stay pixel-exact).
+TEST(VideoWriter, PlanesForTheFourTwoZeroEncoderOnly) {
+    const struct {
+        const char *codec;
+        PictureLayout layout;
+    } cases[] = {{"h264", PictureLayout::Yuv420pPlanes}, {"ffv1", PictureLayout::RgbaBottomUp},
+                 {"utvideo", PictureLayout::RgbaBottomUp}, {"mjpeg", PictureLayout::RgbaBottomUp},
+                 {"nosuchcodec", PictureLayout::RgbaBottomUp}};
+    for (const auto &c : cases) EXPECT_EQ(morux::cheapestLayoutFor(c.codec), c.layout) << c.codec;
+    EXPECT_EQ(morux::pictureBytesOf(PictureLayout::Yuv420pPlanes, 98, 54), 98u * 54 * 3 / 2);
+    EXPECT_EQ(morux::pictureBytesOf(PictureLayout::RgbaBottomUp, 98, 54), 98u * 54 * 4);
+
+    std::string error;
+    VideoWriterOptions options{"/tmp/morux-planes.mkv", 64, 32, "ffv1", 30};
+    options.layout = PictureLayout::Yuv420pPlanes;
+    EXPECT_FALSE(VideoWriter::open(options, &error));
+    EXPECT_NE(error.find("not the yuv420p planes"), std::string::npos) << error;
+}
+
+// The planes (here swscale's, laid out as the GPU draws them) give the file
+// the RGBA path gives: the same decoded pictures, tagged BT.601 limited range.
+TEST(VideoWriter, PlanesEncodeAsTheRgbaPathDoes) {
+    morux_test::ScratchFolder folder;
+    const int width = 98, height = 54, frames = 8;
+    std::string decoded[2];
+    for (const PictureLayout layout : {PictureLayout::RgbaBottomUp, PictureLayout::Yuv420pPlanes}) {
+        const std::string path = folder.file(layout == PictureLayout::RgbaBottomUp ? "rgba.mkv" : "planes.mkv");
+        VideoWriterOptions options{path, width, height, "h264", 30};
+        options.live = true;
+        options.layout = layout;
+        std::string error;
+        auto writer = VideoWriter::open(options, &error);
+        ASSERT_TRUE(writer) << error;
+        for (int i = 0; i < frames; ++i) {
+            std::vector<uint8_t> rgba = picture(width, height, i);
+            for (int x = 0; x < width; ++x) rgba[size_t(x) * 4 + 1] = uint8_t(x * 2);  // an edge in green
+            const std::vector<uint8_t> given =
+                layout == PictureLayout::RgbaBottomUp ? rgba : morux_test::swscalePlanes(rgba.data(), width, height);
+            ASSERT_TRUE(writer->write(given.data(), micros(i, 30), &error)) << error;
+        }
+        ASSERT_TRUE(writer->finish(&error)) << error;
+        EXPECT_EQ(run("ffprobe -v error -select_streams v:0 -show_entries stream=color_space,color_range "
+                      "-of csv=p=0 '" + path + "'"),
+                  "tv,smpte170m\n");
+        decoded[layout == PictureLayout::RgbaBottomUp ? 0 : 1] =
+            run("ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt yuv420p -");
+    }
+    ASSERT_EQ(decoded[0].size(), size_t(width) * height * 3 / 2 * frames);
+    EXPECT_TRUE(decoded[0] == decoded[1]);
 }
 
 struct FaultCase {
