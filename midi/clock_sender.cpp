@@ -59,21 +59,21 @@ bool TempoMirror::follow(const int32_t *messages, int count)
 
 void ClockTempo::setBpm(double bpm) { bpm_.store(clampBpm(bpm), std::memory_order_relaxed); }
 
-int PulseGrid::cycle(uint32_t cycleStart, uint32_t frames, ClockTempo &tempo, ClockByte *out)
+int PulseGrid::cycle(uint64_t startUsecs, uint64_t nextUsecs, uint32_t frames, ClockTempo &tempo, ClockByte *out)
 {
-    // Frames since the last cycle, in unsigned arithmetic: right across the
-    // counter's wrap.
-    if (begun_) next_ -= static_cast<double>(static_cast<uint32_t>(cycleStart - lastStart_));
-    if (!begun_ || next_ < -kLongestCatchUpSeconds * framesPerSecond_) next_ = 0.0;
+    const auto start = static_cast<double>(startUsecs);
+    const double span = static_cast<double>(nextUsecs) - start;
+    if (!(span > 0.0) || frames == 0) return 0;  // no time to place anything in
+    if (!begun_ || next_ < start - kLongestCatchUpSeconds * 1e6) next_ = start;
     begun_ = true;
-    lastStart_ = cycleStart;
     int count = 0;
-    while (next_ < static_cast<double>(frames) && count + 2 <= kMostBytes) {
-        // Late pulses (cycles JACK skipped) go at the start of this one.
-        const auto offset = static_cast<uint32_t>(std::max(0.0, std::floor(next_)));
+    while (next_ < start + span && count + 2 <= kMostBytes) {
+        // Late pulses (cycles JACK skipped) go at the first frame.
+        const double frame = std::floor((next_ - start) * frames / span);
+        const auto offset = static_cast<uint32_t>(std::clamp(frame, 0.0, static_cast<double>(frames - 1)));
         if (tempo.takeRestart()) out[count++] = {offset, kStart};
         out[count++] = {offset, kPulse};
-        next_ += 60.0 * framesPerSecond_ / (tempo.bpm() * kPulsesPerBeat);
+        next_ += 60e6 / (tempo.bpm() * kPulsesPerBeat);
     }
     return count;
 }

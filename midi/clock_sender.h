@@ -62,30 +62,32 @@ struct ClockByte {
     unsigned char byte;
 };
 
-// The pulse grid in audio frames, free of JACK so it is tested as arithmetic:
-// pulses 60 x rate / (bpm x 24) frames apart, placed at the frame they fall
-// on. Threads: JACK's process thread only (it keeps the grid's state).
+// The pulse grid of a JACK output, free of JACK so it is tested as
+// arithmetic. The pulses keep time on JACK's microsecond clock (the
+// monotonic clock the engine's tempo runs on, and the one clients measure),
+// 60 / (bpm x 24) seconds apart; each goes into the cycle whose time span
+// holds it, at the frame its time falls on. A grid counted in frames instead
+// would drift with the sound card's crystal, or lose time wherever cycles
+// run late (jackd's dummy backend on a busy machine).
+// Threads: JACK's process thread only (it keeps the grid's state).
 class PulseGrid {
 public:
     // Room for a cycle's bytes: every pulse of the longest JACK period (8192
-    // frames) at 999 BPM and 22.05 kHz, and one Start. Pulses that do not
-    // fit (a burst after skipped cycles) wait for the next cycle.
+    // frames at 22.05 kHz, 0.37 s) at 999 BPM, and one Start. Pulses that do
+    // not fit (a burst after skipped cycles) wait for the next cycle.
     static constexpr int kMostBytes = 160;
 
-    explicit PulseGrid(double framesPerSecond) : framesPerSecond_(framesPerSecond) {}
-    // The cycle of `frames` frames that begins at frame cycleStart (JACK's
-    // frame counter, which wraps at 2^32): writes the Start and pulse bytes
-    // due in it to out, in order, and answers how many. The first cycle
-    // begins the grid. Pulses of cycles JACK skipped come at the start of
-    // the next one and the grid keeps its place; after a stall of more than
-    // a quarter of a second the grid begins again instead.
-    int cycle(uint32_t cycleStart, uint32_t frames, ClockTempo &tempo, ClockByte *out);
+    // The cycle of `frames` frames whose first frame is at startUsecs and the
+    // next cycle's at nextUsecs (jack_get_cycle_times): writes the Start and
+    // pulse bytes due in it to out, in order, and answers how many. The first
+    // cycle begins the grid. Pulses due before the cycle (cycles JACK
+    // skipped) come at its first frame and the grid keeps its place; after a
+    // stall of more than a quarter of a second the grid begins again.
+    int cycle(uint64_t startUsecs, uint64_t nextUsecs, uint32_t frames, ClockTempo &tempo, ClockByte *out);
 
 private:
-    double framesPerSecond_;
     bool begun_ = false;
-    uint32_t lastStart_ = 0;
-    double next_ = 0.0;  // the next pulse, in frames after lastStart_
+    double next_ = 0.0;  // the next pulse, microseconds on JACK's clock
 };
 
 class ClockSender {

@@ -27,7 +27,6 @@ void *openQuietJackClient(const char *name)
 }
 
 struct JackMidiOutput::State {
-    explicit State(double framesPerSecond) : grid(framesPerSecond) {}
     jack_client_t *client = nullptr;
     jack_port_t *port = nullptr;
     jack_ringbuffer_t *ring = nullptr;
@@ -49,7 +48,7 @@ bool JackMidiOutput::open(const char *clientName, const char *portName, ClockTem
         std::fprintf(stderr, "midiport: no virtual MIDI output: no JACK server answers\n");
         return false;
     }
-    auto state = std::make_unique<State>(static_cast<double>(jack_get_sample_rate(client)));
+    auto state = std::make_unique<State>();
     state->client = client;
     state->clock = clock;
     state->errors = &errors;
@@ -105,8 +104,12 @@ int JackMidiOutput::process(uint32_t frames, void *arg)
         if (jack_midi_event_write(buffer, offset, bytes, count) != 0) ++*state.errors;
     };
     ClockByte clock[PulseGrid::kMostBytes];
-    const int clockBytes =
-        state.clock ? state.grid.cycle(jack_last_frame_time(state.client), frames, *state.clock, clock) : 0;
+    int clockBytes = 0;
+    jack_nframes_t cycleFrame = 0;
+    jack_time_t cycleStart = 0, nextCycle = 0;
+    float periodUsecs = 0.0f;
+    if (state.clock && jack_get_cycle_times(state.client, &cycleFrame, &cycleStart, &nextCycle, &periodUsecs) == 0)
+        clockBytes = state.grid.cycle(cycleStart, nextCycle, frames, *state.clock, clock);
     // Events go in frame order: clock bytes due at the cycle's first frame,
     // then the frame's messages (at the first frame, as they came), then
     // the later clock bytes.

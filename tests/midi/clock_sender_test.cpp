@@ -66,59 +66,72 @@ TEST(TempoMirror, RestartsOnTheFirstTapOfEachMeasurement)
     }
 }
 
-// Bytes a PulseGrid places over cycles, at their frame on JACK's counter.
+// Bytes a PulseGrid places over cycles, at their frame on a frame counter.
 struct Placed {
-    uint32_t frame;
+    uint64_t frame;
     unsigned char byte;
     bool operator==(const Placed &o) const { return frame == o.frame && byte == o.byte; }
 };
 
-std::ostream &operator<<(std::ostream &out, const Placed &p) { return out << std::hex << int(p.byte) << std::dec << "@" << p.frame; }
+std::ostream &operator<<(std::ostream &out, const Placed &p)
+{
+    return out << std::hex << int(p.byte) << std::dec << "@" << p.frame;
+}
 
-void runCycles(PulseGrid &grid, ClockTempo &tempo, uint32_t first, uint32_t frames, int cycles,
-               std::vector<Placed> &placed)
+// Back-to-back cycles of `frames` frames lasting spanUsecs each, the first
+// at firstUsecs and frame firstFrame.
+struct Cycles {
+    uint64_t firstUsecs, spanUsecs, firstFrame;
+    uint32_t frames;
+    int count;
+};
+
+void run(PulseGrid &grid, ClockTempo &tempo, const Cycles &c, std::vector<Placed> &placed)
 {
     ClockByte bytes[PulseGrid::kMostBytes];
-    for (int c = 0; c < cycles; ++c) {
-        const uint32_t start = first + static_cast<uint32_t>(c) * frames;
-        const int n = grid.cycle(start, frames, tempo, bytes);
-        for (int i = 0; i < n; ++i) {
-            ASSERT_LT(bytes[i].offset, frames);
-            if (i > 0) {
-                ASSERT_GE(bytes[i].offset, bytes[i - 1].offset) << "JACK takes events in frame order";
+    for (int i = 0; i < c.count; ++i) {
+        const uint64_t start = c.firstUsecs + static_cast<uint64_t>(i) * c.spanUsecs;
+        const int n = grid.cycle(start, start + c.spanUsecs, c.frames, tempo, bytes);
+        for (int b = 0; b < n; ++b) {
+            ASSERT_LT(bytes[b].offset, c.frames);
+            if (b > 0) {
+                ASSERT_GE(bytes[b].offset, bytes[b - 1].offset) << "JACK takes events in frame order";
             }
-            placed.push_back({start + bytes[i].offset, bytes[i].byte});
+            placed.push_back({c.firstFrame + static_cast<uint64_t>(i) * c.frames + bytes[b].offset, bytes[b].byte});
         }
     }
 }
 
-// Every pulse on the frame it falls on, whatever the cycle length and across
-// the wrap of JACK's frame counter: 60 x 48000 / (bpm x 24) frames apart.
-TEST(PulseGrid, PlacesEachPulseOnItsFrame)
+// Every pulse in the cycle that holds its time, on the frame its time falls
+// on, whatever the cycle's length and however long JACK's clock says it
+// lasts: pulse k at k x 60 / (bpm x 24) s (tempos and spans exact in binary).
+TEST(PulseGrid, PlacesEachPulseOnTheFrameOfItsTime)
 {
     const struct {
-        double bpm;
-        double period;  // frames, exact in binary
-        uint32_t first, frames;
+        double bpm, periodUsecs;
+        uint64_t spanUsecs;
+        uint32_t frames;
     } cases[] = {
-        {120.0, 1000.0, 0, 32},    {120.0, 1000.0, 5000, 4096}, {128.0, 937.5, 0, 64},
-        {250.0, 480.0, 0, 1024},   {128.0, 937.5, 0xFFFFF000u, 256},  // the counter wraps
+        {125.0, 20000.0, 1000, 48},   {128.0, 19531.25, 1000, 48}, {250.0, 10000.0, 16000, 768},
+        {128.0, 19531.25, 4000, 192}, {125.0, 20000.0, 1024, 48},  // a cycle a little longer than its frames
     };
     for (const auto &c : cases) {
         ClockTempo tempo;
         tempo.setBpm(c.bpm);
         tempo.restart();
-        PulseGrid grid(48000.0);
+        PulseGrid grid;
         std::vector<Placed> placed;
-        const int cycles = static_cast<int>(48000 / c.frames);  // one second
-        runCycles(grid, tempo, c.first, c.frames, cycles, placed);
+        const int cycles = static_cast<int>(1000000 / c.spanUsecs);  // about a second
+        run(grid, tempo, {5000000, c.spanUsecs, 0, c.frames, cycles}, placed);
         ASSERT_GT(placed.size(), 2u);
-        EXPECT_EQ(placed[0], (Placed{c.first, 0xFA})) << c.bpm << " " << c.frames;
+        EXPECT_EQ(placed[0], (Placed{0, 0xFA})) << c.bpm << " " << c.frames;
         const size_t pulses = placed.size() - 1;
-        EXPECT_EQ(pulses, static_cast<size_t>(std::ceil(cycles * c.frames / c.period))) << c.bpm << " " << c.frames;
+        const double lasted = static_cast<double>(cycles) * static_cast<double>(c.spanUsecs);
+        EXPECT_EQ(pulses, static_cast<size_t>(std::ceil(lasted / c.periodUsecs))) << c.bpm << " " << c.frames;
         for (size_t k = 0; k < pulses; ++k) {
-            const auto expected = c.first + static_cast<uint32_t>(std::floor(static_cast<double>(k) * c.period + 1e-9));
-            ASSERT_EQ(placed[k + 1], (Placed{expected, 0xF8})) << c.bpm << " " << c.frames << " pulse " << k;
+            const double at = static_cast<double>(k) * c.periodUsecs * c.frames / static_cast<double>(c.spanUsecs);
+            ASSERT_EQ(placed[k + 1], (Placed{static_cast<uint64_t>(std::floor(at)), 0xF8}))
+                << c.bpm << " " << c.frames << " pulse " << k;
         }
     }
 }
@@ -126,51 +139,55 @@ TEST(PulseGrid, PlacesEachPulseOnItsFrame)
 // Cycles JACK skipped: the late pulse comes at the next cycle's first frame
 // and the grid keeps its place; after a stall of over 0.25 s it begins again.
 // A restart puts Start just before the next pulse; a new tempo counts from
-// the pulse after it.
+// the pulse after it. Cycles of 1 ms and 48 frames, 125 BPM (20 ms a pulse).
 TEST(PulseGrid, CatchesUpBeginsAgainAfterAStallAndFollowsRestartAndTempo)
 {
-    ClockTempo tempo;  // 120 BPM: 1000 frames a pulse
-    PulseGrid grid(48000.0);
+    ClockTempo tempo;
+    tempo.setBpm(125.0);
+    PulseGrid grid;
     std::vector<Placed> placed;
-    runCycles(grid, tempo, 0, 256, 10, placed);    // frames 0 to 2559
-    runCycles(grid, tempo, 3584, 256, 2, placed);  // 2560 to 3583 skipped
-    EXPECT_EQ(placed, (std::vector<Placed>{{0, 0xF8}, {1000, 0xF8}, {2000, 0xF8}, {3584, 0xF8}, {4000, 0xF8}}));
+    run(grid, tempo, {0, 1000, 0, 48, 50}, placed);           // 0 to 50 ms
+    run(grid, tempo, {65000, 1000, 3120, 48, 20}, placed);    // 50 to 65 ms skipped
+    EXPECT_EQ(placed, (std::vector<Placed>{{0, 0xF8}, {960, 0xF8}, {1920, 0xF8}, {3120, 0xF8}, {3840, 0xF8}}));
 
     placed.clear();
-    runCycles(grid, tempo, 100000, 256, 1, placed);  // a stall: begins again
+    run(grid, tempo, {1000000, 1000, 48000, 48, 1}, placed);  // a stall: begins again
     tempo.restart();
-    tempo.setBpm(240.0);  // 500 frames, from the pulse after the next
-    runCycles(grid, tempo, 100256, 256, 10, placed);
-    EXPECT_EQ(placed, (std::vector<Placed>{{100000, 0xF8},
-                                           {101000, 0xFA},
-                                           {101000, 0xF8},
-                                           {101500, 0xF8},
-                                           {102000, 0xF8},
-                                           {102500, 0xF8}}));
+    tempo.setBpm(250.0);  // 10 ms, from the pulse after the next
+    run(grid, tempo, {1001000, 1000, 48048, 48, 40}, placed);
+    EXPECT_EQ(placed, (std::vector<Placed>{{48000, 0xF8},
+                                           {48960, 0xFA},
+                                           {48960, 0xF8},
+                                           {49440, 0xF8},
+                                           {49920, 0xF8}}));
+    // A cycle JACK gives no time to holds nothing.
+    ClockByte bytes[PulseGrid::kMostBytes];
+    EXPECT_EQ(grid.cycle(2000000, 2000000, 48, tempo, bytes), 0);
 }
 
-// The fastest tempo at a low rate in the longest JACK period fits the room a
+// The fastest tempo in the longest JACK period at a low rate fits the room a
 // cycle has; a burst that does not waits for the next cycle, in order.
 TEST(PulseGrid, TheFastestTempoFitsACycleAndABurstWaitsItsTurn)
 {
     ClockTempo tempo;
-    tempo.setBpm(2000.0);  // held at 999
-    PulseGrid fast(22050.0);
+    tempo.setBpm(2000.0);  // held at 999: 2502.5 us a pulse
+    const double period = 60e6 / (999.0 * 24.0);
+    PulseGrid fast;
     std::vector<Placed> placed;
-    runCycles(fast, tempo, 0, 8192, 4, placed);
-    EXPECT_EQ(placed.size(), static_cast<size_t>(std::ceil(4 * 8192 / (60.0 * 22050.0 / (999.0 * 24.0)))));
+    run(fast, tempo, {0, 371520, 0, 8192, 4}, placed);  // 8192 frames at 22.05 kHz
+    EXPECT_EQ(placed.size(), static_cast<size_t>(std::ceil(4 * 371520 / period)));
 
-    // At 44.1 kHz (110.4 frames a pulse) a cycle 0.249 s late owes 99 pulses
-    // and holds 74 more: 173 bytes.
-    PulseGrid burst(44100.0);
+    // A cycle 0.249 s late owes 99 pulses and holds 74 more (8192 frames at
+    // 44.1 kHz): 173 bytes.
+    PulseGrid burst;
     placed.clear();
-    runCycles(burst, tempo, 0, 64, 1, placed);
-    runCycles(burst, tempo, 11000, 8192, 2, placed);
+    run(burst, tempo, {0, 1451, 0, 64, 1}, placed);
+    run(burst, tempo, {249000, 185760, 100000, 8192, 2}, placed);
     ASSERT_GT(placed.size(), static_cast<size_t>(PulseGrid::kMostBytes));
-    EXPECT_EQ(placed[1].frame, 11000u);
-    // A cycle's room less one for a Start, then the rest at the next cycle's start.
-    EXPECT_LT(placed[PulseGrid::kMostBytes - 1].frame, 19192u);
-    EXPECT_EQ(placed[PulseGrid::kMostBytes].frame, 19192u);
+    EXPECT_EQ(placed[1].frame, 100000u);
+    // A cycle's room less one for a Start, then the rest at the next cycle's first frame.
+    EXPECT_LT(placed[PulseGrid::kMostBytes - 1].frame, 108192u);
+    EXPECT_EQ(placed[PulseGrid::kMostBytes].frame, 108192u);
 }
 
 // The sender's thread against the steady clock: Start first, then pulses at
