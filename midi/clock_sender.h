@@ -78,7 +78,7 @@ public:
     static constexpr int kMostBytes = 160;
 
     // The cycle of `frames` frames whose first frame is at startUsecs and the
-    // next cycle's at nextUsecs (jack_get_cycle_times): writes the Start and
+    // next cycle's at nextUsecs: writes the Start and
     // pulse bytes due in it to out, in order, and answers how many. The first
     // cycle begins the grid. Pulses due before the cycle (cycles JACK
     // skipped) come at its first frame and the grid keeps its place; after a

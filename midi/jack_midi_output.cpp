@@ -105,11 +105,17 @@ int JackMidiOutput::process(uint32_t frames, void *arg)
     };
     ClockByte clock[PulseGrid::kMostBytes];
     int clockBytes = 0;
-    jack_nframes_t cycleFrame = 0;
-    jack_time_t cycleStart = 0, nextCycle = 0;
-    float periodUsecs = 0.0f;
-    if (state.clock && jack_get_cycle_times(state.client, &cycleFrame, &cycleStart, &nextCycle, &periodUsecs) == 0)
-        clockBytes = state.grid.cycle(cycleStart, nextCycle, frames, *state.clock, clock);
+    if (state.clock) {
+        // The cycle is taken to span one period from now, when JACK runs it:
+        // the time its MIDI reaches the clients. JACK's own estimate of the
+        // cycle's times (jack_get_cycle_times) smooths the wake-ups, and on
+        // jackd's dummy backend under load it lagged the cycles actually
+        // run and then spanned long stretches at once, putting pulses into
+        // bursts (98 ms gaps measured).
+        const jack_time_t now = jack_get_time();
+        const auto period = static_cast<jack_time_t>(1e6 * frames / jack_get_sample_rate(state.client) + 0.5);
+        clockBytes = state.grid.cycle(now, now + period, frames, *state.clock, clock);
+    }
     // Events go in frame order: clock bytes due at the cycle's first frame,
     // then the frame's messages (at the first frame, as they came), then
     // the later clock bytes.
