@@ -17,8 +17,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 if [ "${1:-}" = --inside ]; then
   # Under the X server: morux, the client, the server taken away, then Esc.
   dir=$2
-  cd "$dir" || exit 1
-  jack_morux_start MORUX_MIDI_MAP=rig.map MORUX_MIDI_RECORD=record.txt MORUX_MIDI_CLOCK_OUT=1 || exit 1
+  jack_morux_start "$dir" MORUX_MIDI_MAP=rig.map MORUX_MIDI_RECORD=record.txt MORUX_MIDI_CLOCK_OUT=1 || exit 1
   /usr/bin/python3 "$here/jack_midi_client.py" play client.txt >client.log 2>&1 || echo "client failed" >&2
   jack_stop
   sleep 1.5

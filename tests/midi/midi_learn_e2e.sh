@@ -13,9 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/jack_lib.sh"
 
 if [ "${1:-}" = --inside ]; then
-  dir=$2
-  cd "$dir" || exit 1
-  jack_morux_start MORUX_MIDI_RECORD=record.txt || exit 1
+  jack_morux_start "$2" MORUX_MIDI_RECORD=record.txt || exit 1
   wait_surface out.txt
   click_on() { # right click in the middle of an element of tv.lay (X counts y from the top)
     local x y w h

@@ -12,8 +12,8 @@
 #                             and a server, stopped on exit; exits 77 (a skip)
 #                             with a line saying why when the client or jackd
 #                             is missing
-#   jack_morux_start [VAR=VALUE...]
-#                             in the current folder, ./morux on JACK with those
+#   jack_morux_start DIR [VAR=VALUE...]
+#                             in DIR (the shell stays there), ./morux on JACK with those
 #                             settings in the background, its stdout in out.txt
 #                             and stderr in err.txt; sets $pid; status 1 (the
 #                             program killed, a line on stderr) when its ports
@@ -78,6 +78,8 @@ jack_wait_port() {
 }
 
 jack_morux_start() {
+  cd "$1" || return 1
+  shift
   env MORUX_MIDI_API=jack "$@" stdbuf -oL ./morux >out.txt 2>err.txt &
   pid=$!
   jack_wait_port "morux out:morux" && return 0
