@@ -20,12 +20,13 @@ int main(int argc, char **argv)
     const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
     std::vector<int64_t> pulses;
     pulses.reserve(static_cast<size_t>(seconds * 48.0) + 64);
+    morux::ClockTempo tempo;
     morux::ClockSender sender;
     sender.start(
         [&pulses](const unsigned char *bytes, size_t) {
             if (bytes[0] == 0xF8 && pulses.size() < pulses.capacity()) pulses.push_back(morux::monotonicNanoseconds());
         },
-        120.0);
+        tempo);  // 120 BPM
     morux::sleepUntil(morux::monotonicNanoseconds() + static_cast<int64_t>(seconds * 1e9));
     sender.stop();
 

@@ -33,9 +33,7 @@ trap cleanup EXIT
 jack_client_ready || { echo "midi bench: python3-rtmidi is missing"; exit 1; }
 jack_start "$work/jackd.log" "$period" || { echo "midi bench: jackd did not start: $(tail -2 "$work/jackd.log")"; exit 1; }
 for entry in "$stage"/*; do ln -s "$entry" "$work/$(basename "$entry")"; done
-(cd "$work" && MORUX_MIDI_API=jack MORUX_MIDI_CLOCK_OUT=1 ./morux >out.txt 2>err.txt) &
-pid=$!
-jack_wait_port "morux out:morux" || { echo "midi bench: morux's ports did not appear"; exit 1; }
+jack_morux_start "$work" MORUX_MIDI_CLOCK_OUT=1 || { echo "midi bench: morux's ports did not appear"; pid=; exit 1; }
 sleep 2  # start-up done, frames running
 
 prefix() { sed "s/^/$1 /"; }

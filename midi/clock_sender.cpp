@@ -18,8 +18,13 @@ namespace {
 constexpr unsigned char kPulse = 0xF8;
 constexpr unsigned char kStart = 0xFA;
 constexpr double kPulsesPerBeat = 24.0;
-constexpr int64_t kLongestCatchUp = 250000000;  // ns
-constexpr int64_t kLongestSlice = 50000000;     // ns
+// Late pulses go out at once up to this far behind; beyond it (a stall, a
+// suspended machine) the grid begins again instead of a burst.
+constexpr double kLongestCatchUpSeconds = 0.25;
+constexpr auto kLongestCatchUp = static_cast<int64_t>(kLongestCatchUpSeconds * 1e9);  // ns
+constexpr int64_t kLongestSlice = 50000000;                                           // ns
+// As engine/tap_tempo.h counts: the first of five taps restarts the beat.
+constexpr int kTapsPerMeasurement = 5;
 
 double clampBpm(double bpm) { return std::clamp(bpm, 1.0, 999.0); }
 
@@ -40,18 +45,44 @@ bool TempoMirror::follow(const int32_t *messages, int count)
             fineMsb_ = -1;
             break;
         case MORU_CC_TEMPO_RESTART: restarted = true; break;
+        case MORU_CC_TAP_TEMPO:
+            if (value < 64) break;  // a release, as the engine reads it
+            if (taps_ == 0) restarted = true;
+            taps_ = (taps_ + 1) % kTapsPerMeasurement;
+            break;
+        case MORU_CC_TAP_CLEAR: taps_ = 0; break;
         default: break;
         }
     }
     return restarted;
 }
 
-void ClockSender::start(Send send, double bpm)
+void ClockTempo::setBpm(double bpm) { bpm_.store(clampBpm(bpm), std::memory_order_relaxed); }
+
+int PulseGrid::cycle(uint64_t startUsecs, uint64_t nextUsecs, uint32_t frames, ClockTempo &tempo, ClockByte *out)
+{
+    const auto start = static_cast<double>(startUsecs);
+    const double span = static_cast<double>(nextUsecs) - start;
+    if (!(span > 0.0) || frames == 0) return 0;  // no time to place anything in
+    if (!begun_ || next_ < start - kLongestCatchUpSeconds * 1e6) next_ = start;
+    begun_ = true;
+    int count = 0;
+    while (next_ < start + span && count + 2 <= kMostBytes) {
+        // Late pulses (cycles JACK skipped) go at the first frame.
+        const double frame = std::floor((next_ - start) * frames / span);
+        const auto offset = static_cast<uint32_t>(std::clamp(frame, 0.0, static_cast<double>(frames - 1)));
+        if (tempo.takeRestart()) out[count++] = {offset, kStart};
+        out[count++] = {offset, kPulse};
+        next_ += 60e6 / (tempo.bpm() * kPulsesPerBeat);
+    }
+    return count;
+}
+
+void ClockSender::start(Send send, ClockTempo &tempo)
 {
     stop();
     send_ = std::move(send);
-    setBpm(bpm);
-    restart_ = true;
+    tempo_ = &tempo;
     stopping_ = false;
     thread_ = std::thread([this] { run(); });
 }
@@ -62,8 +93,6 @@ void ClockSender::stop()
     stopping_ = true;
     thread_.join();
 }
-
-void ClockSender::setBpm(double bpm) { bpm_ = clampBpm(bpm); }
 
 void ClockSender::run()
 {
@@ -82,9 +111,9 @@ void ClockSender::run()
         for (int64_t now = monotonicNanoseconds(); now < next && !stopping_; now = monotonicNanoseconds())
             sleepUntil(std::min(next, now + kLongestSlice));
         if (stopping_) break;
-        if (restart_.exchange(false)) send_(&kStart, 1);
+        if (tempo_->takeRestart()) send_(&kStart, 1);
         send_(&kPulse, 1);
-        const auto period = static_cast<int64_t>(std::llround(60e9 / (bpm_.load() * kPulsesPerBeat)));
+        const auto period = static_cast<int64_t>(std::llround(60e9 / (tempo_->bpm() * kPulsesPerBeat)));
         next += period;
         // A thread woken late (a busy machine) keeps the grid: the late
         // pulses go out at once and the tempo holds. Only after a real stall

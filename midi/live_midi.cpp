@@ -35,21 +35,9 @@ void countError(RtMidiError::Type, const std::string &, void *errors)
 
 RtMidi::Api rtMidiApi(MidiApi api) { return api == MidiApi::Jack ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA; }
 
-// libjack's own messages (a failed connection says four lines) would drown the
-// one line morux gives.
-void quiet(const char *) {}
-
-void *openJackClient(const char *name)
-{
-    jack_set_error_function(quiet);
-    jack_set_info_function(quiet);
-    jack_status_t status{};
-    return jack_client_open(name, JackNoStartServer, &status);
-}
-
 bool jackServerAnswers()
 {
-    jack_client_t *client = static_cast<jack_client_t *>(openJackClient("morux probe"));
+    jack_client_t *client = static_cast<jack_client_t *>(openQuietJackClient("morux probe"));
     if (!client) return false;
     jack_client_close(client);
     return true;
@@ -96,7 +84,7 @@ JackWatch::~JackWatch() { close(); }
 bool JackWatch::open()
 {
     close();
-    jack_client_t *client = static_cast<jack_client_t *>(openJackClient("morux watch"));
+    jack_client_t *client = static_cast<jack_client_t *>(openQuietJackClient("morux watch"));
     if (!client) return false;
     jack_on_shutdown(client, [](void *gone) { static_cast<std::atomic<bool> *>(gone)->store(true); }, &gone_);
     jack_activate(client);
@@ -163,9 +151,14 @@ void LiveInput::close() { ports_.clear(); }
 LiveOutput::LiveOutput() = default;
 LiveOutput::~LiveOutput() = default;
 
-bool LiveOutput::open(MidiApi api)
+bool LiveOutput::open(MidiApi api, ClockTempo *clock)
 {
     close();
+    if (api == MidiApi::Jack) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        jackOpen_ = jack_.open("morux out", kPortName, clock, errors_);
+        return jackOpen_;
+    }
     try {
         auto port = std::make_unique<RtMidiOut>(rtMidiApi(api), "morux out");
         port->openVirtualPort(kPortName);
@@ -183,32 +176,39 @@ void LiveOutput::close()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     port_.reset();
+    jack_.close();
+    jackOpen_ = false;
 }
 
 bool LiveOutput::isOpen()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return port_ != nullptr;
+    return port_ != nullptr || jackOpen_;
+}
+
+void LiveOutput::sendLocked(const unsigned char *bytes, size_t count)
+{
+    if (jackOpen_) jack_.send(bytes, count);
+    else if (port_) port_->sendMessage(bytes, count);
 }
 
 void LiveOutput::send(const int32_t *messages, int count)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!port_) return;
     for (int i = 0; i < count; ++i) {
         const int length = midiMessageLength(moruMidiStatus(messages[i]));
         if (length == 0) continue;
         const unsigned char bytes[3] = {static_cast<unsigned char>(moruMidiStatus(messages[i])),
                                         static_cast<unsigned char>(moruMidiData1(messages[i])),
                                         static_cast<unsigned char>(moruMidiData2(messages[i]))};
-        port_->sendMessage(bytes, static_cast<size_t>(length));
+        sendLocked(bytes, static_cast<size_t>(length));
     }
 }
 
 void LiveOutput::sendBytes(const unsigned char *bytes, size_t count)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (port_) port_->sendMessage(bytes, count);
+    sendLocked(bytes, count);
 }
 
 }  // namespace morux

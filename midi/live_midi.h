@@ -3,7 +3,9 @@
 // default: ALSA when /dev/snd/seq exists, else JACK when a JACK server
 // answers). The input side listens to every input port present and to a
 // virtual input "morux"; the output side is a virtual output "morux" that
-// other programs connect to (aconnect, jack_connect, a patchbay).
+// other programs connect to (aconnect, jack_connect, a patchbay). On JACK the
+// output is morux's own client (jack_midi_output.h), whose process callback
+// also writes the MIDI clock out at exact frame offsets.
 #pragma once
 
 #include <atomic>
@@ -12,6 +14,8 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "jack_midi_output.h"
 
 class RtMidiIn;
 class RtMidiOut;
@@ -65,8 +69,10 @@ class LiveOutput {
 public:
     LiveOutput();
     ~LiveOutput();
-    // false, with one line on stderr, when the virtual output could not be created.
-    bool open(MidiApi api);
+    // false, with one line on stderr, when the virtual output could not be
+    // created. On JACK, a clock given here is sent by the port itself (it
+    // outlives the open output); on ALSA the caller sends it (ClockSender).
+    bool open(MidiApi api, ClockTempo *clock);
     void close();
     bool isOpen();
     // Sends each packed message with its length on the wire; non-status bytes are skipped.
@@ -77,10 +83,16 @@ public:
     uint64_t takeErrors() { return errors_.exchange(0); }
 
 private:
+    // With mutex_ held.
+    void sendLocked(const unsigned char *bytes, size_t count);
+
     // The frame and the clock-out thread share the port; RtMidi ports are
-    // not safe to send on from two threads at once.
+    // not safe to send on from two threads at once, and the JACK output's
+    // ring buffer takes one writer.
     std::mutex mutex_;
-    std::unique_ptr<RtMidiOut> port_;
+    std::unique_ptr<RtMidiOut> port_;  // ALSA
+    JackMidiOutput jack_;
+    bool jackOpen_ = false;
     std::atomic<uint64_t> errors_{0};
 };
 

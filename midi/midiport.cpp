@@ -130,6 +130,7 @@ public:
     void closeOut()
     {
         clockOut_.stop();
+        sendingClock_ = false;
         liveOut_.close();
         record_.close();
         outOpen_ = false;
@@ -158,12 +159,21 @@ private:
     bool openLiveOut()
     {
         const MidiApi api = chooseMidiApi("output");
-        if (!watchedApi(api) || !liveOut_.open(api)) return false;
-        if (const char *clockOut = std::getenv("MORUX_MIDI_CLOCK_OUT"); clockOut && std::strcmp(clockOut, "1") == 0) {
+        const char *clockOut = std::getenv("MORUX_MIDI_CLOCK_OUT");
+        const bool sendsClock = clockOut && std::strcmp(clockOut, "1") == 0;
+        // Start goes out before the first pulse.
+        clockTempo_.setBpm(tempo_.bpm());
+        clockTempo_.restart();
+        if (!watchedApi(api) || !liveOut_.open(api, sendsClock ? &clockTempo_ : nullptr)) return false;
+        if (!sendsClock) return true;
+        // JACK's process callback places the pulses itself; ALSA takes them
+        // from a thread of their own as they fall due.
+        if (api == MidiApi::Alsa)
             clockOut_.start([this](const unsigned char *bytes, size_t size) { liveOut_.sendBytes(bytes, size); },
-                            tempo_.bpm());
-            std::fprintf(stderr, "midiport: sending MIDI clock at %.2f BPM\n", tempo_.bpm());
-        }
+                            clockTempo_);
+        sendingClock_ = true;
+        std::fprintf(stderr, "midiport: sending MIDI clock at %.2f BPM%s\n", tempo_.bpm(),
+                     api == MidiApi::Jack ? ", each pulse at its JACK frame" : "");
         return true;
     }
 
@@ -172,6 +182,7 @@ private:
         if (!jackWatch_.gone()) return;
         std::fprintf(stderr, "midiport: the JACK server went away, live MIDI off\n");
         clockOut_.stop();
+        sendingClock_ = false;
         liveIn_.close();
         liveOut_.close();
         jackWatch_.close();
@@ -182,9 +193,9 @@ private:
     {
         controls_.routed(messages, count);
         const bool restarted = tempo_.follow(messages, count);
-        if (!clockOut_.running()) return;
-        clockOut_.setBpm(tempo_.bpm());
-        if (restarted) clockOut_.restart();
+        if (!sendingClock_) return;
+        clockTempo_.setBpm(tempo_.bpm());
+        if (restarted) clockTempo_.restart();
     }
 
     bool loadScript(const char *path)
@@ -220,12 +231,17 @@ private:
     bool outOpen_ = false;
     LiveControls controls_;
     TempoMirror tempo_;
+    // Read by the clock's sender (ALSA's thread, JACK's process callback)
+    // while the output is open, so declared before both.
+    ClockTempo clockTempo_;
+    bool sendingClock_ = false;
     JackWatch jackWatch_;
     // Declared after the queue, the record and the controls (whose clock
     // follower the input feeds) so they stop feeding them first.
     LiveInput liveIn_;
     LiveOutput liveOut_;
-    // Declared last so that it stops sending before the output closes.
+    // ALSA's clock out; declared last so that it stops sending before the
+    // output closes.
     ClockSender clockOut_;
     LossReport queueFull_{"dropped, MIDI input queue full"};
     LossReport tooLong_{"of more than three bytes skipped"};

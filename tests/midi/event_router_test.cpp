@@ -13,45 +13,12 @@
 #include "moruMidiEvents.h"
 #include "set_snapshot.h"
 #include "texture_slot.h"
+#include "../support/routed_state.h"
 
 namespace morux {
 namespace {
 
-constexpr int kTracks = 16;
-
-// Sixteen tracks, the clock, the system state and the console that routing
-// acts on.
-struct RoutedState {
-    RoutedState()
-    {
-        for (int i = 0; i < kTracks; ++i) {
-            owned[static_cast<size_t>(i)] = std::make_unique<Track>(i);
-            owned[static_cast<size_t>(i)]->setTables(textures.get(), effects.get());
-            tracks[static_cast<size_t>(i)] = owned[static_cast<size_t>(i)].get();
-        }
-    }
-
-    void route(const std::vector<int32_t> &messages)
-    {
-        routeEvents(messages.data(), static_cast<int>(messages.size()),
-                    {tracks.data(), kTracks, clock, system, console});
-    }
-
-    std::vector<int32_t> eventsOf(int track)
-    {
-        const ChanData &context = tracks[static_cast<size_t>(track)]->context();
-        return std::vector<int32_t>(context.msg, context.msg + context.msglen);
-    }
-
-    std::unique_ptr<TextureSlot[]> textures = std::make_unique<TextureSlot[]>(128);
-    std::unique_ptr<moruEffect[]> effects = std::make_unique<moruEffect[]>(128);
-    std::array<std::unique_ptr<Track>, kTracks> owned;
-    std::array<Track *, kTracks> tracks{};
-    uint32_t now = 1000u;
-    EngineClock clock{[this] { return now; }};
-    SystemState system;
-    TextPanel console{32, 3};
-};
+constexpr int kTracks = RoutedState::kTracks;
 
 class EventRouterTest : public ::testing::Test, public RoutedState {};
 

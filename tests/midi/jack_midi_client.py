@@ -130,11 +130,15 @@ def play(result_file):
     out.send_message([0xFC])
     time.sleep(3.0)
     # Five taps 0.4 s apart (150 BPM) on the tap controller: morux's clock
-    # out follows the tapped tempo.
+    # out follows the tapped tempo, and the first tap, which restarts the
+    # beat, sends Start.
+    drain(inp)
     for _ in range(5):
         out.send_message([0xBF, 24, 127])
         time.sleep(0.4)
-    times, _ = pulse_times(inp, 3.0)
+    starts = sum(1 for _, data in drain(inp) if data == [0xFA])
+    times, later_starts = pulse_times(inp, 3.0)
+    say("clock_out_starts_from_taps", starts + later_starts)
     if len(times) > 10:
         say("tapped_clock_out_bpm", "%.3f" % (60.0 / (fit(times)[0] * 24.0)))
     with open(result_file, "w") as f:

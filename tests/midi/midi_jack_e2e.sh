@@ -4,7 +4,8 @@
 # the frame through a controller map and land in the record; morux's clock
 # out is measured by the client at 120 BPM (+- 1 here; bench/ holds it to 0.2); a 130 BPM clock with jitter sets
 # the tempo within 2 s, Start restarts, Stop and silence hand the tempo back;
-# five taps set 150 BPM, which the engine announces and the clock out follows;
+# five taps set 150 BPM, which the engine announces and the clock out follows,
+# and the first of them sends Start;
 # the JACK server goes away and the show plays on. Skips, saying why, when
 # jackd or python3-rtmidi is missing or jackd cannot start.
 #   midi_jack_e2e.sh WITH_XVFB STAGE_DIR
@@ -12,17 +13,11 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../support/jack_lib.sh
 . "$here/../support/jack_lib.sh"
-# shellcheck source-path=SCRIPTDIR source=../support/e2e_lib.sh
-. "$here/../support/e2e_lib.sh"
 
 if [ "${1:-}" = --inside ]; then
   # Under the X server: morux, the client, the server taken away, then Esc.
   dir=$2
-  cd "$dir" || exit 1
-  MORUX_MIDI_API=jack MORUX_MIDI_MAP=rig.map MORUX_MIDI_RECORD=record.txt MORUX_MIDI_CLOCK_OUT=1 \
-    stdbuf -oL ./morux >out.txt 2>err.txt &
-  pid=$!
-  jack_wait_port "morux out:morux" || { echo "morux's JACK ports did not appear" >&2; kill "$pid"; exit 1; }
+  jack_morux_start "$dir" MORUX_MIDI_MAP=rig.map MORUX_MIDI_RECORD=record.txt MORUX_MIDI_CLOCK_OUT=1 || exit 1
   /usr/bin/python3 "$here/jack_midi_client.py" play client.txt >client.log 2>&1 || echo "client failed" >&2
   jack_stop
   sleep 1.5
@@ -108,6 +103,10 @@ else
   awk -v a="$announced" -v t="$tapped" 'BEGIN { exit !(a > 135 && a < 165 && t - a < 1 && a - t < 1) }' ||
     fail "taps: announced $announced BPM (150 +- 15 wanted), clock out at $tapped (within 1 BPM of it wanted)"
 fi
+
+# The first of the five taps restarted the beat: one Start on the clock out.
+starts=$(result clock_out_starts_from_taps)
+[ "$starts" = 1 ] || fail "clock out sent '$starts' Starts for five taps, 1 wanted"
 
 # Clock bytes are taken by the library, not routed.
 grep -Eq ' f[8abc] ' "$record" && fail "clock bytes in the record"

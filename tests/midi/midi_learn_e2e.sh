@@ -11,15 +11,9 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../support/jack_lib.sh
 . "$here/../support/jack_lib.sh"
-# shellcheck source-path=SCRIPTDIR source=../support/e2e_lib.sh
-. "$here/../support/e2e_lib.sh"
 
 if [ "${1:-}" = --inside ]; then
-  dir=$2
-  cd "$dir" || exit 1
-  MORUX_MIDI_API=jack MORUX_MIDI_RECORD=record.txt stdbuf -oL ./morux >out.txt 2>err.txt &
-  pid=$!
-  jack_wait_port "morux out:morux" || { echo "morux's JACK ports did not appear" >&2; kill "$pid"; exit 1; }
+  jack_morux_start "$2" MORUX_MIDI_RECORD=record.txt || exit 1
   wait_surface out.txt
   click_on() { # right click in the middle of an element of tv.lay (X counts y from the top)
     local x y w h

@@ -5,36 +5,24 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
-#include <memory>
+#include <iterator>
 #include <vector>
 
 #include "clock_sender.h"
-#include "effect_slot.h"
 #include "event_list.h"
 #include "event_router.h"
 #include "moruControllers.h"
 #include "moruMidiEvents.h"
-#include "texture_slot.h"
+#include "../support/routed_state.h"
 
 namespace morux {
 namespace {
 
-constexpr int kTracks = 16;
 const int32_t kTap = moruPackMidi(0xB0 | MORU_SYSTEM_CHANNEL, MORU_CC_TAP_TEMPO, 127);
 
-class TempoAnnouncerTest : public ::testing::Test {
+class TempoAnnouncerTest : public ::testing::Test, public RoutedState {
 protected:
-    TempoAnnouncerTest()
-    {
-        for (int i = 0; i < kTracks; ++i) {
-            owned[static_cast<size_t>(i)] = std::make_unique<Track>(i);
-            owned[static_cast<size_t>(i)]->setTables(textures.get(), effects.get());
-            tracks[static_cast<size_t>(i)] = owned[static_cast<size_t>(i)].get();
-        }
-    }
-
     // One frame as the engine runs it: collect (these messages, then the
     // announcer's), route, and let the announcer and the mirror see the list.
     std::vector<int32_t> frame(const std::vector<int32_t> &messages)
@@ -42,9 +30,9 @@ protected:
         EventList list;
         for (int32_t m : messages) list.push(m);
         announcer.collect(list);
-        routeEvents(list.items(), list.count(), {tracks.data(), kTracks, clock, system, console});
+        routeEvents(list.items(), list.count(), targets());
         announcer.frameRouted(list.items(), list.count());
-        mirror.follow(list.items(), list.count());
+        mirrorRestarted = mirror.follow(list.items(), list.count());
         return std::vector<int32_t>(list.items(), list.items() + list.count());
     }
 
@@ -57,16 +45,9 @@ protected:
         }
     }
 
-    std::unique_ptr<TextureSlot[]> textures = std::make_unique<TextureSlot[]>(128);
-    std::unique_ptr<moruEffect[]> effects = std::make_unique<moruEffect[]>(128);
-    std::array<std::unique_ptr<Track>, kTracks> owned;
-    std::array<Track *, kTracks> tracks{};
-    uint32_t now = 1000u;
-    EngineClock clock{[this] { return now; }};
-    SystemState system;
-    TextPanel console{32, 3};
     TempoAnnouncer announcer{clock};
     TempoMirror mirror;
+    bool mirrorRestarted = false;  // in the last frame
 };
 
 TEST_F(TempoAnnouncerTest, TappedTempoIsAnnouncedOnceAndTheMirrorFollows)
@@ -109,6 +90,29 @@ TEST_F(TempoAnnouncerTest, AMistapChangesNothingAndAnnouncesNothing)
     tapAt(200);  // four beats in 0.8 s: taken as a mistap, the tempo stays
     EXPECT_FLOAT_EQ(clock.bpm(), 120.0f);
     EXPECT_TRUE(frame({}).empty());
+}
+
+// The clock out sends Start whenever the engine's beat restarts: the mirror
+// (which steers it) must see every restart the real router makes, taps
+// included, and no other: one run of frames of one message each.
+TEST_F(TempoAnnouncerTest, TheMirrorSeesEveryRestartOfTheEnginesBeat)
+{
+    const int status = 0xB0 | MORU_SYSTEM_CHANNEL;
+    const int32_t release = moruPackMidi(status, MORU_CC_TAP_TEMPO, 0);
+    const int32_t clear = moruPackMidi(status, MORU_CC_TAP_CLEAR, 127);
+    const int32_t restart = moruPackMidi(status, MORU_CC_TEMPO_RESTART, 127);
+    const int32_t bpm = moruPackMidi(status, MORU_CC_SET_BPM, 35);
+    const int32_t run[] = {kTap, release, kTap, kTap,    kTap,    kTap, kTap,  // a sixth tap begins anew
+                           kTap, kTap,    clear, kTap,    restart, kTap, bpm,   restart, kTap};
+    int restarts = 0;
+    for (size_t step = 0; step < std::size(run); ++step) {
+        now += 1000;  // the engine's beat restarted when its time counts from now
+        frame({run[step]});
+        const bool engineRestarted = clock.secondsSinceStart() == 0.0f;
+        EXPECT_EQ(mirrorRestarted, engineRestarted) << "step " << step;
+        restarts += engineRestarted;
+    }
+    EXPECT_EQ(restarts, 5);  // taps 1 and 6, the tap after the clear, two restarts
 }
 
 }  // namespace

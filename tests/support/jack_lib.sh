@@ -8,10 +8,19 @@
 #                             that answers within 10 s
 #   jack_stop                 ends it
 #   jack_client_ready         status 0 when python3-rtmidi can talk JACK
-#   jack_e2e_begin NAME       (with e2e_lib.sh) e2e_begin NAME and a server,
-#                             stopped on exit; exits 77 (a skip) with a line
-#                             saying why when the client or jackd is missing
+#   jack_e2e_begin NAME       e2e_begin NAME (e2e_lib.sh, sourced here too)
+#                             and a server, stopped on exit; exits 77 (a skip)
+#                             with a line saying why when the client or jackd
+#                             is missing
+#   jack_morux_start DIR [VAR=VALUE...]
+#                             in DIR (the shell stays there), ./morux on JACK with those
+#                             settings in the background, its stdout in out.txt
+#                             and stderr in err.txt; sets $pid; status 1 (the
+#                             program killed, a line on stderr) when its ports
+#                             do not appear within 20 s
 export JACK_NO_START_SERVER=1
+# shellcheck source=tests/support/e2e_lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
 jack_start() {
   local log=$1 period=${2:-64} slot _
@@ -65,5 +74,16 @@ jack_wait_port() {
     jack_lsp 2>/dev/null | grep -q "^$1" && return 0
     sleep 0.1
   done
+  return 1
+}
+
+jack_morux_start() {
+  cd "$1" || return 1
+  shift
+  env MORUX_MIDI_API=jack "$@" stdbuf -oL ./morux >out.txt 2>err.txt &
+  pid=$!
+  jack_wait_port "morux out:morux" && return 0
+  echo "morux's JACK ports did not appear" >&2
+  kill "$pid"
   return 1
 }
