@@ -304,16 +304,16 @@ bool TextureSlot::loadImage(const char *name, const char *path, const std::strin
     return valid_;
 }
 
-// The reader's buffer stays with the slot. A picture that fills its texture is
-// uploaded from it; any other through a padded power-of-two copy that is
-// dropped after the upload.
+// A picture that fills its texture is uploaded from the reader's buffer; any
+// other through a padded power-of-two copy. Both are dropped after the upload:
+// the texture holds the picture (a skin of 2048 x 1024 kept 8 MB twice).
 void TextureSlot::readPicture(const char *path)
 {
     std::snprintf(path_, sizeof path_, "%s", path);
     std::printf("Loading RGB file ..  %s\n", path);
     int width = 0, height = 0, components = 0;
-    picture_.reset(loader_(path, &width, &height, &components));
-    pixels_ = picture_.get();
+    const std::unique_ptr<uint8_t, FreeDeleter> picture(loader_(path, &width, &height, &components));
+    pixels_ = picture.get();
     std::printf("RGB file loaded  %s\n", path);
     if (!pixels_ || width < 1 || height < 1) {
         std::fprintf(stderr, "morux: no picture read from %s\n", path);
@@ -330,13 +330,14 @@ void TextureSlot::readPicture(const char *path)
     tmax_ = fit.tmax;
     if (width == textureWidth_ && height == textureHeight_) {
         createTexture(pixels_);
-        return;
+    } else {
+        // Not value-initialised: padPicture writes every byte.
+        const std::unique_ptr<uint8_t[]> staging(
+            new uint8_t[static_cast<size_t>(textureWidth_) * static_cast<size_t>(textureHeight_) * 4u]);
+        padPicture(pixels_, width, height, staging.get(), textureWidth_, textureHeight_);
+        createTexture(staging.get());
     }
-    // Not value-initialised: padPicture writes every byte.
-    const std::unique_ptr<uint8_t[]> staging(
-        new uint8_t[static_cast<size_t>(textureWidth_) * static_cast<size_t>(textureHeight_) * 4u]);
-    padPicture(pixels_, width, height, staging.get(), textureWidth_, textureHeight_);
-    createTexture(staging.get());
+    pixels_ = nullptr;
 }
 
 }  // namespace morux

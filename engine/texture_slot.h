@@ -125,8 +125,6 @@ private:
     int32_t uploadedPicture_ = 0;
     int kind_ = kStillImage;
     MoruImgDecodeLoader loader_ = nullptr;
-    // The image reader's buffer, kept for the slot's life (pixels_ points into it).
-    std::unique_ptr<uint8_t, FreeDeleter> picture_;
     // An attached frame's picture that does not cover its texture: where it
     // lies, which picture texel each texture column and row shows, and (for
     // a moving picture) the buffer through which refresh uploads the padding.
