@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -59,11 +58,11 @@ void CVideoTexture::restore()
         return;
     }
     codec_->pkt_timebase = stream_->time_base;
-    // One thread: the movie decodes on a thread of its own (startDecoding),
-    // and several movies spread over the cores; FFmpeg's frame threads
-    // would add their hand-over on top (about a fifth more CPU a picture).
-    const char *threads = std::getenv("MORUX_MOVIE_THREADS");
-    codec_->thread_count = threads ? std::atoi(threads) : 1;
+    // As many decoding threads as the machine has cores, as ffmpeg's own
+    // decode, besides the movie's own thread (startDecoding): one thread a
+    // movie was tried and, with four movies on a busy two-core machine, gave
+    // the frame loop about half the frame rate (bench/README.md, row 2).
+    codec_->thread_count = 0;
     if (avcodec_open2(codec_.get(), decoder, nullptr) < 0) {
         std::printf("avcodec_open2(primary video stream) is fail!!\n");
         return;
