@@ -214,23 +214,42 @@ row "6 start-up ms, $((bytes / 1048576)) MB bank (morux/read)" "$a" "$b" "$(rati
 # in the process). The time until all are in is reported beside.
 echo "6b, 6c. the same bank until every picture is in: time, resident memory against the texture storage ..."
 texture_kb=$((128 * 1024 * 1024 * 4 / 1024))
-loaded_ms=() rss_kb=()
-for ((r = 0; r < runs; ++r)); do
+# The same program on an empty bank: what the process holds without any
+# picture (libraries, Mesa's and LLVM's heap, the surface's own textures).
+empty_dir=$work/bank_empty
+make_working_dir "$empty_dir" noscreen
+# resident_once DIR: starts morux in DIR, waits until its bank is in, and
+# prints the milliseconds that took and its resident kB, anonymous kB.
+resident_once() {
+  local dir=$1 start pid
   start=$(date +%s%N)
-  (cd "$bank_dir" && exec "$stage/morux" --frames 100000 >morux.log 2>morux.err) &
+  (cd "$dir" && exec "$stage/morux" --frames 100000 >morux.log 2>morux.err) &
   pid=$!
-  for _ in $(seq 3000); do grep -q '^texture bank: .* pictures loaded' "$bank_dir/morux.log" 2>/dev/null && break; sleep 0.02; done
-  loaded_ms+=("$(awk -v a="$start" -v b="$(date +%s%N)" 'BEGIN { printf "%.1f", (b - a) / 1e6 }')")
+  for _ in $(seq 3000); do grep -q '^texture bank: .* pictures loaded' "$dir/morux.log" 2>/dev/null && break; sleep 0.02; done
+  local ms
+  ms=$(awk -v a="$start" -v b="$(date +%s%N)" 'BEGIN { printf "%.1f", (b - a) / 1e6 }')
   sleep 1
-  rss_kb+=("$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status")")
+  echo "$ms $(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status") $(awk '/^Anonymous:/ { print $2 }' "/proc/$pid/smaps_rollup")"
   kill "$pid"; wait "$pid" 2>/dev/null || true
-  echo "   run $((r + 1)): $(grep -o '^texture bank: .* pictures loaded' "$bank_dir/morux.log") after ${loaded_ms[-1]} ms, resident ${rss_kb[-1]} kB against $texture_kb kB of textures (load $(load))"
+}
+loaded_ms=() rss_kb=() anon_kb=() empty_kb=()
+for ((r = 0; r < runs; ++r)); do
+  read -r ms kb anon < <(resident_once "$bank_dir")
+  loaded_ms+=("$ms") rss_kb+=("$kb") anon_kb+=("$anon")
+  read -r _ kb _ < <(resident_once "$empty_dir")
+  empty_kb+=("$kb")
+  echo "   run $((r + 1)): $(grep -o '^texture bank: .* pictures loaded' "$bank_dir/morux.log") after ${loaded_ms[-1]} ms, resident ${rss_kb[-1]} kB (anonymous ${anon_kb[-1]} kB) against $texture_kb kB of textures; with an empty bank ${empty_kb[-1]} kB (load $(load))"
 done
 a=$(printf '%s\n' "${loaded_ms[@]}" | median) b=$(printf '%s\n' "${read_ms[@]}" | median)
 row "6b all pictures in ms (morux/read)" "$a" "$b" "$(ratio "$a" "$b")" "report" "-"
 a=$(printf '%s\n' "${rss_kb[@]}" | median)
 row "6c resident kB, bank playing (/textures)" "$a" "$texture_kb" "$(ratio "$a" "$texture_kb")" "<=1.25" \
   "$(le "$(ratio "$a" "$texture_kb")" 1.25)"
+e=$(printf '%s\n' "${empty_kb[@]}" | median)
+row "  resident minus empty bank (/textures)" "$((a - e))" "$texture_kb" "$(ratio "$((a - e))" "$texture_kb")" "report" "-"
+row "  resident with an empty bank" "$e" "$texture_kb" "$(ratio "$e" "$texture_kb")" "report" "-"
+a=$(printf '%s\n' "${anon_kb[@]}" | median)
+row "  anonymous kB, bank playing (/textures)" "$a" "$texture_kb" "$(ratio "$a" "$texture_kb")" "report" "-"
 
 # --- 7. the same movie in MPEG-TS against MP4 ----------------------------
 echo "7. moviefeed on MPEG-TS against the same stream in MP4 (bench/moviefeed_ts_vs_mp4.sh) ..."

@@ -59,16 +59,16 @@ bool ImageTexture::open(const std::string &decoderPath)
     return true;
 }
 
-// The reader's buffer stays with the object. A picture that fills its texture
-// is uploaded from it; any other through a padded power-of-two copy that is
-// dropped after the upload.
+// A picture that fills its texture is uploaded from the reader's buffer; any
+// other through a padded power-of-two copy. Both are dropped after the upload:
+// the texture holds the picture (a skin of 2048 x 1024 kept 8 MB twice).
 bool ImageTexture::read(const char *path)
 {
     std::printf("Loading RGB file ..  %s\n", path);
     int width = 0, height = 0, components = 0;
-    picture_.reset(loader_(path, &width, &height, &components));
+    const std::unique_ptr<uint8_t, FreeDeleter> picture(loader_(path, &width, &height, &components));
     std::printf("RGB file loaded  %s\n", path);
-    if (!picture_ || width < 1 || height < 1) {
+    if (!picture || width < 1 || height < 1) {
         std::fprintf(stderr, "morux: no picture read from %s\n", path);
         return false;
     }
@@ -78,13 +78,13 @@ bool ImageTexture::read(const char *path)
     internalFormat_ = internalFormatFor(components);
     window_ = {fit.smin, fit.smax, fit.tmin, fit.tmax};
     if (width == textureWidth_ && height == textureHeight_) {
-        createPictureTexture(texture_, textureWidth_, textureHeight_, internalFormat_, GL_RGBA, picture_.get());
+        createPictureTexture(texture_, textureWidth_, textureHeight_, internalFormat_, GL_RGBA, picture.get());
         return true;
     }
     // Not value-initialised: padPicture writes every byte.
     const std::unique_ptr<uint8_t[]> staging(
         new uint8_t[static_cast<size_t>(textureWidth_) * static_cast<size_t>(textureHeight_) * 4u]);
-    padPicture(picture_.get(), width, height, staging.get(), textureWidth_, textureHeight_);
+    padPicture(picture.get(), width, height, staging.get(), textureWidth_, textureHeight_);
     createPictureTexture(texture_, textureWidth_, textureHeight_, internalFormat_, GL_RGBA, staging.get());
     return true;
 }

@@ -78,8 +78,6 @@ private:
 
     DynamicLibrary library_;
     MoruImgDecodeLoader loader_ = nullptr;
-    // The image reader's buffer, kept as long as the object (as the texture slots always kept it).
-    std::unique_ptr<uint8_t, FreeDeleter> picture_;
     GLuint texture_ = 0;
     int textureWidth_ = 0;
     int textureHeight_ = 0;

@@ -120,6 +120,7 @@ int OpenPixelFile(PixelFrame *frame)
     const int textureWidth = morux::powerOfTwoAtLeast(width, 1);
     const int textureHeight = morux::powerOfTwoAtLeast(height, 1);
     const int layout = texture->chooseBlocks(frame->layoutsOffered, textureWidth, textureHeight);
+    if (!texture->startDecoding()) return 1;
     uint8_t *pixels = layout == MORU_PIXEL_LAYOUT_RGBA ? morux::newOpaqueBlackPicture(textureWidth, textureHeight)
                                                        : newBlackBlocks(texture->textureBlockBytes(), layout);
     if (!pixels) {

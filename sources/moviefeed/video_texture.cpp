@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 #include <utility>
 
 #include "moruPixelFrame.h"
@@ -17,6 +18,8 @@ constexpr AVRational kTickTimeBase{1, static_cast<int>(kTicksPerSecond)};
 constexpr int kRgbaBytes = 4;
 
 }  // namespace
+
+CVideoTexture::~CVideoTexture() { stopDecoding(); }
 
 bool CVideoTexture::open(const char *path)
 {
@@ -55,7 +58,10 @@ void CVideoTexture::restore()
         return;
     }
     codec_->pkt_timebase = stream_->time_base;
-    // As many decoding threads as the machine has cores, as ffmpeg's own decode.
+    // As many decoding threads as the machine has cores, as ffmpeg's own
+    // decode, besides the movie's own thread (startDecoding): one thread a
+    // movie was tried and, with four movies on a busy two-core machine, gave
+    // the frame loop about half the frame rate (bench/README.md, row 2).
     codec_->thread_count = 0;
     if (avcodec_open2(codec_.get(), decoder, nullptr) < 0) {
         std::printf("avcodec_open2(primary video stream) is fail!!\n");
@@ -147,9 +153,59 @@ int CVideoTexture::chooseBlocks(int offered, int textureWidth, int textureHeight
 
 size_t CVideoTexture::textureBlockBytes() const { return textureBlockBytes_; }
 
+bool CVideoTexture::startDecoding()
+{
+    if (!prepared() || blocks_ != HapBlocks::kNone || decoder_.joinable()) return true;
+    decoding_.reset(av_frame_alloc());
+    bool allocated = decoding_ != nullptr;
+    for (DecodedItem &item : ahead_.items) {
+        item.picture.reset(av_frame_alloc());
+        allocated = allocated && item.picture;
+    }
+    if (!allocated) {
+        std::printf("av_frame_alloc is fail!!\n");
+        width_ = height_ = 0;
+        return false;
+    }
+    try {
+        decoder_ = std::thread(&CVideoTexture::decodeAhead, this);
+    } catch (const std::system_error &error) {
+        std::fprintf(stderr, "moviefeed: %s: no decoding thread (%s)\n", path_.c_str(), error.what());
+        width_ = height_ = 0;
+        return false;
+    }
+    return true;
+}
+
+void CVideoTexture::stopDecoding()
+{
+    if (!decoder_.joinable()) return;
+    {
+        const std::lock_guard<std::mutex> lock(ahead_.mutex);
+        ahead_.stopping = true;
+    }
+    ahead_.changed.notify_all();
+    decoder_.join();
+}
+
 void CVideoTexture::play()
 {
-    if (prepared()) rewind();
+    if (!prepared() || undecodable_) return;
+    if (decoder_.joinable()) {
+        // The thread starts over; what it decoded for the old running time
+        // is dropped (the frames' buffers go back to the decoder's pool).
+        {
+            const std::lock_guard<std::mutex> lock(ahead_.mutex);
+            ++ahead_.generation;
+            for (DecodedItem &item : ahead_.items) av_frame_unref(item.picture.get());
+            ahead_.first = ahead_.count = 0;
+            ahead_.dueLap = 0;
+            ahead_.dueTime = 0;
+        }
+        ahead_.changed.notify_all();
+        lap_ = 0;
+    }
+    rewind();
 }
 
 void CVideoTexture::update(float frameTime, uint8_t *target)
@@ -171,6 +227,16 @@ void CVideoTexture::update(float frameTime, uint8_t *target)
             }
             // The last picture is shown until its own duration has passed.
             if (looped || streamTimeOf(runningTime_) < endTime_) break;
+            if (decoder_.joinable()) {
+                // Past the end marker: the thread is decoding the next lap.
+                {
+                    const std::lock_guard<std::mutex> lock(ahead_.mutex);
+                    ahead_.first = (ahead_.first + 1) % kDecodedAhead;
+                    --ahead_.count;
+                }
+                ahead_.changed.notify_all();
+                ++lap_;
+            }
             rewind();
             looped = true;
             continue;
@@ -240,31 +306,104 @@ void CVideoTexture::unpackBlocks(uint8_t *target)
 
 void CVideoTexture::rewind()
 {
-    if (av_seek_frame(format_.get(), stream_->index, firstDecodeTime_, AVSEEK_FLAG_BACKWARD) < 0)
-        av_seek_frame(format_.get(), -1, 0, AVSEEK_FLAG_BYTE);
-    avcodec_flush_buffers(codec_.get());
+    if (!decoder_.joinable()) seekToStart();
     runningTime_ = 0;
     upcomingTime_ = startTime_ - pictureDuration_;
     previousShownTime_ = upcomingTime_;
     upcomingReady_ = false;
-    flushSent_ = false;
-    streamEnded_ = false;
     awaitingFirstPicture_ = true;
     decodedSinceRewind_ = false;
 }
 
+void CVideoTexture::seekToStart()
+{
+    if (av_seek_frame(format_.get(), stream_->index, firstDecodeTime_, AVSEEK_FLAG_BACKWARD) < 0)
+        av_seek_frame(format_.get(), -1, 0, AVSEEK_FLAG_BYTE);
+    avcodec_flush_buffers(codec_.get());
+    decodedTime_ = startTime_ - pictureDuration_;
+    flushSent_ = false;
+    streamEnded_ = false;
+}
+
+// Waits only when the thread has not decoded the next picture yet (the
+// running time jumped, or the machine is too busy for the movie's rate).
 bool CVideoTexture::decodeNext()
 {
     if (blocks_ != HapBlocks::kNone) return readNextPacket();
+    std::unique_lock<std::mutex> lock(ahead_.mutex);
+    ahead_.dueTime = streamTimeOf(runningTime_);
+    ahead_.dueLap = lap_;
+    ahead_.changed.wait(lock, [this] { return ahead_.count > 0; });
+    DecodedItem &item = ahead_.items[static_cast<size_t>(ahead_.first)];
+    if (item.kind == Decoded::kNoPicture) decodedSinceRewind_ = false;
+    // The end stays in place until update passes it (the loop).
+    if (item.kind != Decoded::kPicture) return false;
+    av_frame_unref(upcoming_.get());
+    av_frame_move_ref(upcoming_.get(), item.picture.get());
+    upcomingTime_ = item.time;
+    ahead_.first = (ahead_.first + 1) % kDecodedAhead;
+    --ahead_.count;
+    lock.unlock();
+    ahead_.changed.notify_all();
+    endTime_ = upcomingTime_ + pictureDuration_;
+    upcomingReady_ = true;
+    decodedSinceRewind_ = true;
+    return true;
+}
+
+void CVideoTexture::decodeAhead()
+{
+    std::unique_lock<std::mutex> lock(ahead_.mutex);
+    uint64_t generation = ahead_.generation;
+    bool idle = false;
+    for (;;) {
+        ahead_.changed.wait(lock, [&] {
+            return ahead_.stopping || generation != ahead_.generation || (!idle && ahead_.count < kDecodedAhead);
+        });
+        if (ahead_.stopping) return;
+        if (generation != ahead_.generation) {
+            generation = ahead_.generation;
+            decoderLap_ = 0;
+            decoderPictureInLap_ = idle = false;
+            lock.unlock();
+            seekToStart();
+            lock.lock();
+            continue;
+        }
+        lock.unlock();
+        int64_t time = 0;
+        const bool decoded = decodePicture(*decoding_, &time);
+        lock.lock();
+        if (generation != ahead_.generation) {
+            av_frame_unref(decoding_.get());
+            continue;
+        }
+        DecodedItem &item = ahead_.items[static_cast<size_t>((ahead_.first + ahead_.count) % kDecodedAhead)];
+        item.kind = decoded ? Decoded::kPicture : decoderPictureInLap_ ? Decoded::kEnd : Decoded::kNoPicture;
+        item.time = time;
+        if (decoded) av_frame_move_ref(item.picture.get(), decoding_.get());
+        ++ahead_.count;
+        ahead_.changed.notify_all();
+        if (item.kind == Decoded::kNoPicture) idle = true;
+        if (item.kind == Decoded::kEnd) {
+            lock.unlock();
+            seekToStart();
+            lock.lock();
+            ++decoderLap_;
+        }
+        decoderPictureInLap_ = decoded;
+    }
+}
+
+bool CVideoTexture::decodePicture(AVFrame &picture, int64_t *time)
+{
     if (streamEnded_) return false;
     for (;;) {
-        const int received = avcodec_receive_frame(codec_.get(), upcoming_.get());
+        const int received = avcodec_receive_frame(codec_.get(), &picture);
         if (received == 0) {
-            const int64_t stamp = upcoming_->best_effort_timestamp;
-            upcomingTime_ = stamp != AV_NOPTS_VALUE ? stamp : upcomingTime_ + pictureDuration_;
-            endTime_ = upcomingTime_ + pictureDuration_;
-            upcomingReady_ = true;
-            decodedSinceRewind_ = true;
+            const int64_t stamp = picture.best_effort_timestamp;
+            decodedTime_ = stamp != AV_NOPTS_VALUE ? stamp : decodedTime_ + pictureDuration_;
+            *time = decodedTime_;
             return true;
         }
         // Anything but a picture or the end asks for more input; a damaged
@@ -284,7 +423,7 @@ bool CVideoTexture::feedDecoder()
         // A picture whose successor is due already will be passed over in
         // this update: the decoder may leave it out when no other picture
         // refers to it.
-        if (video) codec_->skip_frame = passedOverForSure(*packet_) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+        if (video) codec_->skip_frame = passedOverForSureAhead(*packet_) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
         // A packet the decoder refuses is corrupt and skipped.
         if (video) avcodec_send_packet(codec_.get(), packet_.get());
         av_packet_unref(packet_.get());
@@ -295,11 +434,14 @@ bool CVideoTexture::feedDecoder()
     return true;
 }
 
-bool CVideoTexture::passedOverForSure(const AVPacket &packet) const
+// The first picture of a lap is never left out: update shows it whatever
+// the running time.
+bool CVideoTexture::passedOverForSureAhead(const AVPacket &packet)
 {
+    if (!decoderPictureInLap_ || packet.pts == AV_NOPTS_VALUE) return false;
     const int64_t duration = packet.duration > 0 ? packet.duration : pictureDuration_;
-    return !awaitingFirstPicture_ && duration > 0 && packet.pts != AV_NOPTS_VALUE &&
-           packet.pts + duration <= streamTimeOf(runningTime_);
+    const std::lock_guard<std::mutex> lock(ahead_.mutex);
+    return ahead_.dueLap == decoderLap_ && duration > 0 && packet.pts + duration <= ahead_.dueTime;
 }
 
 int64_t CVideoTexture::streamTimeOf(int64_t ticks) const

@@ -1,11 +1,21 @@
 // One movie file of a texture slot, decoded with FFmpeg: opens the file, prepares
 // its video stream and brings the picture for a running time into an RGBA
 // buffer, looping to the start when the stream ends.
+//
+// Threads: every public member is called from one thread (the frame loop's).
+// A decoded movie (not HAP blocks) decodes on a thread of its own once
+// startDecoding is called: it keeps a few pictures decoded ahead of the
+// running time, so that the frame loop only takes them and converts them;
+// update waits for it when the picture due is not decoded yet.
 #pragma once
 
+#include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -21,6 +31,12 @@ namespace morux {
 
 class CVideoTexture {
 public:
+    CVideoTexture() = default;
+    CVideoTexture(const CVideoTexture &) = delete;
+    CVideoTexture &operator=(const CVideoTexture &) = delete;
+    // Stops the decoding thread before the decoder goes.
+    ~CVideoTexture();
+
     // Opens the file and finds its video stream; false, with the reason
     // printed, when FFmpeg cannot open it or it holds no video stream.
     bool open(const char *path);
@@ -42,6 +58,10 @@ public:
     // The bytes of the texture's blocks in the chosen layout (0 for RGBA).
     size_t textureBlockBytes() const;
 
+    // Starts the decoding thread of a decoded movie (after restore and
+    // chooseBlocks; HAP blocks are read by update itself). False, with the
+    // reason printed, when the thread cannot start: the movie has no pictures.
+    bool startDecoding();
     // Starts the movie from the beginning.
     void play();
     // Advances the running time by frameTime seconds and writes the picture
@@ -75,16 +95,31 @@ private:
         void operator()(SwsContext *context) const { sws_freeContext(context); }
     };
 
-    // Seeks to the first picture and forgets every decoded one.
+    // Starts the running time and the pictures from the beginning; the file
+    // is sought by whoever reads it (update for HAP blocks, else the thread).
     void rewind();
+    // Seeks the file to the first picture and empties the decoder.
+    void seekToStart();
+    // The decoding thread: decodes pictures into ahead_ while there is room.
+    void decodeAhead();
+    // The decoding thread: the packet's picture and the one after it are both
+    // due at the running time update last asked for, in the same lap, so the
+    // picture will be passed over.
+    bool passedOverForSureAhead(const AVPacket &packet);
+    // Stops and joins the decoding thread.
+    void stopDecoding();
     bool prepared() const { return width_ > 0; }
     // The decoder for the stream: one that keeps the picture's alpha where
     // FFmpeg's default decoder drops it.
     const AVCodec *decoderFor(const AVCodecParameters &parameters) const;
     // The decode time of the stream's first video packet (stream time base).
     int64_t firstPacketDecodeTime();
-    // Decodes the next picture into upcoming_; false at the end of the stream.
+    // Brings the next picture into upcoming_ (from the decoding thread, or the
+    // next packet for HAP blocks); false at the end of the stream.
     bool decodeNext();
+    // The decoding thread: decodes the next picture into picture, with its
+    // time in *time; false at the end of the stream.
+    bool decodePicture(AVFrame &picture, int64_t *time);
     // Feeds the decoder one more packet of the video stream (or the flush
     // request at the end of the input); false when nothing is left to feed.
     bool feedDecoder();
@@ -95,9 +130,6 @@ private:
     bool prepareScaler(const AVFrame &picture);
     // Writes the picture into target as RGBA at the movie's size.
     void convert(const AVFrame &picture, uint8_t *target);
-    // The packet's picture and the one after it are both due at the running
-    // time, so the update in progress passes the picture over.
-    bool passedOverForSure(const AVPacket &packet) const;
     // Adds the pictures between the last shown and the one shown now.
     void countPassedOver();
     // Reads the next packet of the video stream into upcomingPacket_ (the
@@ -154,6 +186,42 @@ private:
     int64_t endTime_ = 0;
 
     ScalerInput scalerInput_;
+
+    // What the decoding thread hands to update, in order: pictures, the end
+    // of the stream (after which the thread has sought the start and decodes
+    // the next lap), or a lap without any picture (the thread then idles).
+    enum class Decoded { kPicture, kEnd, kNoPicture };
+    struct DecodedItem {
+        Decoded kind = Decoded::kPicture;
+        int64_t time = 0;
+        std::unique_ptr<AVFrame, FrameFreer> picture;
+    };
+    // Pictures decoded ahead: enough to cover a frame or two of the loop at
+    // 25 to 60 pictures a second without holding much memory (a 720p picture
+    // is 1.4 MB in FFmpeg's buffers).
+    static constexpr int kDecodedAhead = 3;
+    // Shared between update and the decoding thread under mutex_.
+    struct Ahead {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::array<DecodedItem, kDecodedAhead> items;
+        int first = 0, count = 0;
+        // Raised by play: the thread drops what it decodes and starts over.
+        uint64_t generation = 0;
+        // The running time update last asked for, and in which lap (laps
+        // counted from the last play).
+        int64_t dueTime = 0;
+        int dueLap = 0;
+        bool stopping = false;
+    } ahead_;
+    std::thread decoder_;
+    // Update's lap (the thread's is its own).
+    int lap_ = 0;
+    // The thread's own: the picture it decodes into, and its time's fallback.
+    std::unique_ptr<AVFrame, FrameFreer> decoding_;
+    int64_t decodedTime_ = 0;
+    int decoderLap_ = 0;
+    bool decoderPictureInLap_ = false;
 
     bool upcomingReady_ = false;
     bool flushSent_ = false;
