@@ -60,7 +60,7 @@ grep -q "Loading FFmpeg Movie file ..  .*/movs/$movie$" "$dir/out.txt" ||
 grep -q "Error Reading movie file" "$dir/out.txt" && stop "the movie was rejected"
 blocks_line=$(grep -c "moviefeed: .*$movie: HAP blocks" "$dir/out.txt")
 expected=0
-[ -n "$format" ] && [ "$path" = blocks ] && [ "$format" != hap_q ] && expected=1
+[ -n "$format" ] && [ "$path" = blocks ] && expected=1
 [ "$blocks_line" -eq "$expected" ] || stop "uploaded as blocks: $blocks_line, expected $expected"
 
 # Count the pixels of each half inside the render region (the first region of
