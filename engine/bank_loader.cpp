@@ -71,7 +71,7 @@ BankLoader::~BankLoader()
     for (std::thread &thread : threads_) thread.join();
     for (size_t i = head_; i < tail_; ++i) {
         Entry &entry = ring_[i % kRoom].entry;
-        if (entry.answer == 0 && !entry.movie) std::free(entry.frame.pixels);
+        if (entry.answer == 0) std::free(entry.frame.pixels);
     }
 }
 

@@ -73,8 +73,7 @@ public:
     // decode may be null (every entry then answers kNotRead); threads 0 reads
     // each entry in take. decodeMovie (the movie source's DecodePixelFile)
     // opens the movies a rescan finds; without it the rescan leaves the movs
-    // folders alone. A movie opened ahead stays the movie source's (its
-    // pixels are not freed here).
+    // folders alone.
     BankLoader(MoruPixelDecodeFile decode, std::string root, unsigned threads,
                MoruPixelDecodeFile decodeMovie = nullptr);
     BankLoader(const BankLoader &) = delete;

@@ -226,8 +226,12 @@ bool TextureBank::applyReload(BankLoader::Entry &entry)
     if (entry.work == BankLoader::Work::Remove) {
         std::printf("reload: slot %d emptied, %s is gone\n", slot, entry.frame.path);
         std::fflush(stdout);
-        // The movie source closes the movie (off the frame loop) and frees its buffer.
-        if (entry.movie && movies_) movies_->finalize(&frames_[static_cast<size_t>(slot)]);
+        // The movie source closes the movie (off the frame loop); nothing
+        // writes into its picture buffer any more.
+        if (entry.movie && movies_) {
+            movies_->finalize(&frames_[static_cast<size_t>(slot)]);
+            std::free(frames_[static_cast<size_t>(slot)].pixels);
+        }
         empty(slot);
         changed(slot);
         return false;
@@ -290,9 +294,14 @@ bool TextureBank::openMovieInto(int slot, PixelFrame &movie)
 {
     movie.slot = slot;
     movie.readAhead = MORU_PIXEL_READ_AHEAD;
-    if (!movies_ || movies_->openPixelFile(&movie) != 0) return false;
+    if (!movies_ || movies_->openPixelFile(&movie) != 0) {
+        std::free(movie.pixels);
+        return false;
+    }
     PixelFrame &frame = frames_[static_cast<size_t>(slot)];
     TextureSlot &target = slots_[static_cast<size_t>(slot)];
+    // The movie the slot showed is closed: its buffer is free to go.
+    if (frame.dynamic) std::free(frame.pixels);
     frame = movie;
     target.setAspect(subBanks_[static_cast<size_t>(slot / kSlotsPerSubBank)].aspect, stageAspect_);
     target.attachFrame(&frame);

@@ -28,10 +28,10 @@
  *   6  One more layout, MORU_PIXEL_LAYOUT_YCOCG_DXT5 (scaled YCoCg in DXT5
  *      blocks, HAP Q), which morux offers only when it can turn it into RGBA
  *      on the GPU; a library of version 5 is never offered it, and morux of
- *      version 5 never offers it to a library of version 6. A moving
- *      picture's buffer is the library's until it closes the slot, and a
- *      movie source may open movies ahead with DecodePixelFile (see
- *      Ownership). The record and the calls are unchanged.
+ *      version 5 never offers it to a library of version 6. A movie source
+ *      may open movies ahead with DecodePixelFile, and morux frees a moving
+ *      picture's buffer once a reload closed its movie (see Ownership). The
+ *      record and the calls are unchanged.
  *
  * Loading. morux loads each library with dlopen and looks the eight exports
  * up in the order of MORU_PIXEL_SOURCE_EXPORTS; the first one missing makes
@@ -50,12 +50,14 @@
  * pixels with malloc in OpenPixelFile (or DecodePixelFile).
  *   A moving picture (dynamic 1): the library keeps writing into that same
  *   buffer in UpdateFrame; morux only reads it, on the main thread, to upload
- *   it. It stays the library's, valid until the library closes the slot:
- *   Finalize, or OpenPixelFile of the same slot again (a reload); morux
- *   never frees it. A movie source's DecodePixelFile opens the movie ahead
- *   (at a reload) and keeps it for the frame's slot until OpenPixelFile takes
- *   it with readAhead set; morux then does not call Play (the movie stands
- *   at its first picture, already in pixels).
+ *   it; it stays with the frame until a reload replaces or removes the
+ *   slot's movie: once OpenPixelFile of the same slot again or Finalize has
+ *   returned, the library writes no more into the old buffer, and morux
+ *   frees it with free(). A movie source's DecodePixelFile opens the movie
+ *   ahead (at a reload; its buffer is morux's as OpenPixelFile's is) and
+ *   keeps it for the frame's slot until OpenPixelFile takes it with
+ *   readAhead set; morux then does not call Play (the movie stands at its
+ *   first picture, already in pixels).
  *   A still picture (dynamic 0): the buffer becomes morux's when OpenPixelFile
  *   accepts the frame. morux uploads it into the slot's texture and frees it
  *   with free() at once, and sets pixels to null: the texture holds the

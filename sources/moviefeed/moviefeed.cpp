@@ -5,9 +5,9 @@
 // A reload opens a movie ahead on morux's reader thread (DecodePixelFile: the
 // file opened, its decoder prepared and its first picture decoded), which
 // OpenPixelFile then takes over on the main thread without reading. The
-// movie a slot held before, and its picture buffer, are closed on the
-// library's own closing thread: closing joins decoder threads, which may be
-// busy with a picture.
+// movie a slot held before is closed on the library's own closing thread:
+// closing joins decoder threads, which may be busy with a picture. Nothing
+// writes into its picture buffer once it left the table.
 #include <array>
 #include <condition_variable>
 #include <cstdio>
@@ -32,24 +32,7 @@ namespace {
 
 constexpr int kSlotCount = 128;
 
-// A slot's movie and the picture buffer it writes into (malloc; the library's
-// until the slot is closed: OpenPixelFile of the slot again, or Finalize).
-struct OpenMovie {
-    std::unique_ptr<morux::CVideoTexture> texture;
-    uint8_t *pixels = nullptr;
-    OpenMovie() = default;
-    OpenMovie(OpenMovie &&other) noexcept : texture(std::move(other.texture)), pixels(other.pixels)
-    {
-        other.pixels = nullptr;
-    }
-    OpenMovie &operator=(OpenMovie &&other) noexcept
-    {
-        std::swap(texture, other.texture);
-        std::swap(pixels, other.pixels);
-        return *this;
-    }
-    ~OpenMovie() { std::free(pixels); }
-};
+using MoviePointer = std::unique_ptr<morux::CVideoTexture>;
 
 // Movies closed off the main thread, one thread for all, started with the
 // first; room for two a slot is made at once, so retiring allocates nothing.
@@ -65,9 +48,9 @@ public:
         changed_.notify_all();
         if (thread_.joinable()) thread_.join();
     }
-    void retire(OpenMovie &&movie)
+    void retire(MoviePointer movie)
     {
-        if (!movie.texture && !movie.pixels) return;
+        if (!movie) return;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (start() && waiting_.size() < waiting_.capacity()) {
@@ -76,7 +59,7 @@ public:
                 return;
             }
         }
-        OpenMovie closedNow(std::move(movie));
+        movie.reset();
     }
 
 private:
@@ -97,17 +80,17 @@ private:
         for (;;) {
             changed_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
             if (waiting_.empty()) return;
-            OpenMovie movie(std::move(waiting_.back()));
+            MoviePointer movie(std::move(waiting_.back()));
             waiting_.pop_back();
             lock.unlock();
-            movie = OpenMovie();
+            movie.reset();
             lock.lock();
         }
     }
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<OpenMovie> waiting_;
+    std::vector<MoviePointer> waiting_;
     bool stop_ = false;
     std::thread thread_;
 };
@@ -115,10 +98,10 @@ private:
 // Declared before the tables: destroyed after them, so a slot closed at
 // unload still finds it.
 ClosingThread g_closing;
-std::array<OpenMovie, kSlotCount> g_movies;
+std::array<MoviePointer, kSlotCount> g_textures;
 // Movies opened ahead by DecodePixelFile, waiting for OpenPixelFile (reader
 // threads write, the main thread takes; under g_openedAheadMutex).
-std::array<OpenMovie, kSlotCount> g_openedAhead;
+std::array<MoviePointer, kSlotCount> g_openedAhead;
 std::mutex g_openedAheadMutex;
 
 bool slotInTable(const PixelFrame *frame)
@@ -128,7 +111,7 @@ bool slotInTable(const PixelFrame *frame)
 
 morux::CVideoTexture *textureOf(const PixelFrame *frame)
 {
-    return slotInTable(frame) ? g_movies[frame->slot].texture.get() : nullptr;
+    return slotInTable(frame) ? g_textures[frame->slot].get() : nullptr;
 }
 
 // MORUX_MOVIE_REPORT=N (N >= 0): each movie says on stderr, when it is closed
@@ -157,7 +140,7 @@ PictureCounts countsOf(const morux::CVideoTexture &texture)
 
 void reportPictures(int slot)
 {
-    const morux::CVideoTexture *texture = g_movies[static_cast<size_t>(slot)].texture.get();
+    const morux::CVideoTexture *texture = g_textures[static_cast<size_t>(slot)].get();
     if (!texture || reportWarmUp() < 0) return;
     const PictureCounts now = countsOf(*texture), &before = g_countsAtWarmUp[static_cast<size_t>(slot)];
     std::fprintf(stderr, "moviefeed report: %s: updates=%lld shown=%lld passed_over=%lld\n", texture->path().c_str(),
@@ -167,7 +150,7 @@ void reportPictures(int slot)
 void closeSlot(int slot)
 {
     reportPictures(slot);
-    g_closing.retire(std::move(g_movies[static_cast<size_t>(slot)]));
+    g_closing.retire(std::move(g_textures[static_cast<size_t>(slot)]));
     g_countsAtWarmUp[static_cast<size_t>(slot)] = PictureCounts();
 }
 
@@ -234,19 +217,19 @@ bool prepareMovie(morux::CVideoTexture &texture, PixelFrame *frame)
 // movie closes, the one opened ahead takes its place.
 int takeOpenedAhead(PixelFrame *frame)
 {
-    OpenMovie movie;
+    MoviePointer movie;
     {
         std::lock_guard<std::mutex> lock(g_openedAheadMutex);
         std::swap(movie, g_openedAhead[static_cast<size_t>(frame->slot)]);
     }
     frame->readAhead = 0;
-    if (!movie.texture || movie.pixels != frame->pixels || movie.texture->path() != frame->path) {
+    if (!movie || movie->path() != frame->path) {
         std::printf("moviefeed: %s was not opened ahead into slot %d\n", frame->path, frame->slot);
         g_closing.retire(std::move(movie));
         return 1;
     }
     closeSlot(frame->slot);
-    g_movies[static_cast<size_t>(frame->slot)] = std::move(movie);
+    g_textures[static_cast<size_t>(frame->slot)] = std::move(movie);
     return 0;
 }
 
@@ -271,9 +254,7 @@ int OpenPixelFile(PixelFrame *frame)
         std::printf("Out of memory!\n");
         return 1;
     }
-    OpenMovie &movie = g_movies[static_cast<size_t>(frame->slot)];
-    movie.texture = std::move(texture);
-    movie.pixels = frame->pixels;
+    g_textures[frame->slot] = std::move(texture);
     return 0;
 }
 
@@ -282,15 +263,13 @@ int OpenPixelFile(PixelFrame *frame)
 int DecodePixelFile(PixelFrame *frame)
 {
     if (!slotInTable(frame)) return 1;
-    OpenMovie movie;
-    movie.texture.reset(new (std::nothrow) morux::CVideoTexture);
-    if (!movie.texture || !movie.texture->open(frame->path) || !prepareMovie(*movie.texture, frame)) {
+    MoviePointer movie(new (std::nothrow) morux::CVideoTexture);
+    if (!movie || !movie->open(frame->path) || !prepareMovie(*movie, frame)) {
         std::printf("moviefeed: cannot open the movie %s\n", frame->path);
         return 1;
     }
-    movie.pixels = frame->pixels;
-    movie.texture->update(0.0f, movie.pixels);
-    frame->pictureCount = movie.texture->picturesShown();
+    movie->update(0.0f, frame->pixels);
+    frame->pictureCount = movie->picturesShown();
     {
         std::lock_guard<std::mutex> lock(g_openedAheadMutex);
         std::swap(movie, g_openedAhead[static_cast<size_t>(frame->slot)]);

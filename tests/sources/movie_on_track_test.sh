@@ -4,8 +4,9 @@
 #   movie_on_track_test.sh WITH_XVFB STAGE_DIR FFMPEG [FORMAT PATH]
 # Without FORMAT the movie is lossless RGB (FFV1). With it, a HAP movie of that
 # format (hap, hap_alpha or hap_q, ffmpeg's encoder) taking PATH: blocks (its
-# S3TC blocks uploaded as they are where the GL driver offers S3TC; HAP Q is
-# decoded to RGBA even then) or rgba (MORUX_NO_COMPRESSED_TEXTURES=1).
+# S3TC blocks uploaded as they are where the GL driver offers S3TC; HAP Q's
+# scaled YCoCg then converted to RGBA by a shader) or rgba
+# (MORUX_NO_COMPRESSED_TEXTURES=1).
 set -u
 with_xvfb=$1
 stage=$2
