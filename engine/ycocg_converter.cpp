@@ -3,23 +3,15 @@
 
 #include <GL/glext.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
+#include "gl_program.h"
+
 namespace morux {
 
 namespace {
-
-const char *const kVertexShader = R"(#version 120
-varying vec2 place;
-void main()
-{
-    place = gl_Vertex.xy * 0.5 + 0.5;
-    gl_Position = vec4(gl_Vertex.xy, 0.0, 1.0);
-}
-)";
 
 // Each fragment is one texel's centre (the viewport is the texture's size and
 // the blocks are sampled nearest), read back as its 8-bit values; division
@@ -39,23 +31,6 @@ void main()
     gl_FragColor = vec4(rgb / 255.0, 1.0);
 }
 )";
-
-GLuint compile(GLenum kind, const char *source)
-{
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char log[512] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fprintf(stderr, "morux: the YCoCg shader does not compile (HAP Q is decoded on the CPU): %s\n", log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
 
 bool hasExtension(const char *name)
 {
@@ -87,26 +62,9 @@ YCoCgConverter *YCoCgConverter::shared()
 bool YCoCgConverter::make()
 {
     if (!hasExtension("GL_EXT_texture_compression_s3tc") || !hasFramebufferObjects()) return false;
-    const GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (vertex == 0 || fragment == 0) {
-        if (vertex != 0) glDeleteShader(vertex);
-        if (fragment != 0) glDeleteShader(fragment);
-        return false;
-    }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vertex);
-    glAttachShader(program_, fragment);
-    glLinkProgram(program_);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-        std::fprintf(stderr, "morux: the YCoCg shader does not link (HAP Q is decoded on the CPU)\n");
-        glDeleteProgram(program_);
-        return false;
-    }
+    program_ = linkProgram(kViewportQuadVertexShader, kFragmentShader,
+                           "the YCoCg shader (HAP Q is decoded on the CPU)");
+    if (program_ == 0) return false;
     GLint previous = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
     glUseProgram(program_);
@@ -138,12 +96,7 @@ bool YCoCgConverter::convert(GLuint blocks, GLuint target, int width, int height
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glUseProgram(program_);
         glBindTexture(GL_TEXTURE_2D, blocks);
-        glBegin(GL_QUADS);
-        glVertex2f(-1.0f, -1.0f);
-        glVertex2f(1.0f, -1.0f);
-        glVertex2f(1.0f, 1.0f);
-        glVertex2f(-1.0f, 1.0f);
-        glEnd();
+        drawViewportQuad();
     }
     // Not left attached: effects sample the texture while other framebuffers are bound.
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
