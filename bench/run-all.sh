@@ -398,24 +398,38 @@ make_working_dir "$h264_dir"
 mkdir -p "$hap_dir/texture_bank000/subbank00/movs" "$h264_dir/texture_bank000/subbank00/movs"
 ffmpeg -nostdin -v error -f lavfi -i "testsrc2=s=1920x1080:r=25:d=4" -pix_fmt rgba -c:v hap -format hap "$work/clip1080.mov"
 ffmpeg -nostdin -v error -i "$work/clip1080.mov" -c:v libx264 -preset veryfast -pix_fmt yuv420p "$work/clip1080.mp4"
+# media: the same four as HAP Q (scaled YCoCg, converted by a shader pass).
+hapq_dir=$work/hapq
+make_working_dir "$hapq_dir"
+mkdir -p "$hapq_dir/texture_bank000/subbank00/movs"
+ffmpeg -nostdin -v error -i "$work/clip1080.mov" -c:v hap -format hap_q "$work/clip1080q.mov"
 for m in 1 2 3 4; do
   ln -s "$work/clip1080.mov" "$hap_dir/texture_bank000/subbank00/movs/m$m.mov"
   ln -s "$work/clip1080.mp4" "$h264_dir/texture_bank000/subbank00/movs/m$m.mp4"
+  ln -s "$work/clip1080q.mov" "$hapq_dir/texture_bank000/subbank00/movs/m$m.mov"
 done
 write_track_script "$hap_dir/script.txt" 4
 cp "$hap_dir/script.txt" "$h264_dir/"
-hap_fps=() hap_cpu=() avc_fps=() avc_cpu=()
+cp "$hap_dir/script.txt" "$hapq_dir/"
+hap_fps=() hap_cpu=() avc_fps=() avc_cpu=() hapq_fps=() hapq_cpu=()
 measure_hap() { measure_into hap_fps hap_cpu "$hap_dir" "$hap_frames"; }
 measure_avc() { measure_into avc_fps avc_cpu "$h264_dir" "$hap_frames"; }
+measure_hapq() { measure_into hapq_fps hapq_cpu "$hapq_dir" "$hap_frames"; }
 for ((r = 0; r < runs; ++r)); do
-  if ((r % 2 == 0)); then measure_avc; measure_hap; else measure_hap; measure_avc; fi
-  echo "   run $((r + 1)): H.264 ${avc_fps[-1]} fps ${avc_cpu[-1]} CPU ms/frame, HAP ${hap_fps[-1]} fps ${hap_cpu[-1]} CPU ms/frame (load $(load))"
+  if ((r % 2 == 0)); then measure_avc; measure_hap; measure_hapq; else measure_hapq; measure_hap; measure_avc; fi
+  echo "   run $((r + 1)): H.264 ${avc_fps[-1]} fps ${avc_cpu[-1]} CPU ms/frame, HAP ${hap_fps[-1]} fps ${hap_cpu[-1]} CPU ms/frame, HAP Q ${hapq_fps[-1]} fps ${hapq_cpu[-1]} CPU ms/frame (load $(load))"
 done
 grep -q 'HAP blocks (DXT1) uploaded compressed' "$hap_dir/morux.log" && hap_path=S3TC || hap_path="decoded to RGBA"
 a=$(printf '%s\n' "${hap_fps[@]}" | median) b=$(printf '%s\n' "${avc_fps[@]}" | median)
 row "16 HAP vs H.264 1080p fps ($hap_path)" "$a" "$b" "$(ratio "$a" "$b")" "report" "-"
 a=$(printf '%s\n' "${hap_cpu[@]}" | median) b=$(printf '%s\n' "${avc_cpu[@]}" | median)
 row "  CPU ms/frame (ratio H.264/HAP)" "$a" "$b" "$(ratio "$b" "$a")" "report" "-"
+grep -q 'HAP blocks (scaled YCoCg DXT5) uploaded compressed' "$hapq_dir/morux.log" && hapq_path="S3TC + shader" ||
+  hapq_path="decoded to RGBA"
+a=$(printf '%s\n' "${hapq_fps[@]}" | median) b=$(printf '%s\n' "${avc_fps[@]}" | median)
+row "16 HAP Q vs H.264 1080p fps ($hapq_path)" "$a" "$b" "$(ratio "$a" "$b")" "report" "-"
+a=$(printf '%s\n' "${hapq_cpu[@]}" | median) b=$(printf '%s\n' "${avc_cpu[@]}" | median)
+row "  CPU ms/frame (ratio H.264/HAP Q)" "$a" "$b" "$(ratio "$b" "$a")" "report" "-"
 # --- 17. JPEG decoding against ImageMagick --------------------------------
 echo "17. JPEG reader against ImageMagick (bench/jpeg_vs_imagemagick.sh) ..."
 imagemagick_rows "17 JPEG 4000x3000 ms (ratio IM/morux)" jpeg_vs_imagemagick.sh

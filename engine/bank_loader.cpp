@@ -30,22 +30,25 @@ std::string stillFolder(const std::string &root, int subBank)
     return inWorkingFolder(root, relative);
 }
 
-namespace {
+std::string movieFolder(const std::string &root, int subBank)
+{
+    char relative[64];
+    std::snprintf(relative, sizeof relative, "texture_bank000/subbank%.2d/movs", subBank);
+    return inWorkingFolder(root, relative);
+}
 
 // 0 when the file cannot be looked at (it is then read, and fails, anyway).
-int64_t modificationTime(const char *path)
+int64_t fileModificationTime(const char *path)
 {
     struct stat st {};
     if (stat(path, &st) != 0) return 0;
     return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-}  // namespace
-
 unsigned BankLoader::threadsFor(unsigned wanted) { return std::min(wanted, 8u); }
 
-BankLoader::BankLoader(MoruPixelDecodeFile decode, std::string root, unsigned threads)
-    : decode_(decode), root_(std::move(root)), ring_(kRoom)
+BankLoader::BankLoader(MoruPixelDecodeFile decode, std::string root, unsigned threads, MoruPixelDecodeFile decodeMovie)
+    : decode_(decode), decodeMovie_(decodeMovie), root_(std::move(root)), ring_(kRoom)
 {
     const unsigned count = threadsFor(threads);
     // Two pictures waiting beside each one being read: the uploads never wait
@@ -118,6 +121,12 @@ void BankLoader::setHolds(int slot, Holds holds, const char *path, int64_t mtime
     std::snprintf(held.path, sizeof held.path, "%s", path ? path : "");
 }
 
+void BankLoader::offerMovieLayouts(uint8_t layouts)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    movieLayouts_ = layouts;
+}
+
 unsigned BankLoader::takeRefused()
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -157,8 +166,9 @@ void BankLoader::run(size_t index, std::unique_lock<std::mutex> &lock)
 
 void BankLoader::read(Entry &entry) const
 {
-    entry.mtime = modificationTime(entry.frame.path);
-    entry.answer = decode_ ? decode_(&entry.frame) : kNotRead;
+    entry.mtime = fileModificationTime(entry.frame.path);
+    const MoruPixelDecodeFile decode = entry.movie ? decodeMovie_ : decode_;
+    entry.answer = decode ? decode(&entry.frame) : kNotRead;
 }
 
 void BankLoader::work()
@@ -191,43 +201,51 @@ bool BankLoader::take(Entry &out, bool wait)
     return true;
 }
 
-// Lists every sub-bank's imgs folder and the files' modification times
-// without the lock, then compares under it.
+// Lists every sub-bank's movs and imgs folders and the files' modification
+// times without the lock, then compares under it.
 void BankLoader::rescan(Entry &marker, std::unique_lock<std::mutex> &lock)
 {
     lock.unlock();
-    std::array<std::vector<Found>, kSubBanks> found;
-    for (int s = 0; s < kSubBanks; ++s) {
-        const std::string folder = stillFolder(root_, s);
+    std::array<std::vector<Found>, kSubBanks> movies, stills;
+    const auto list = [](const std::string &folder, std::vector<Found> &found) {
         const FilesInPath listing(folder + "/*?.?*");
         for (const std::string &file : listing.names()) {
             if (!isBankFileName(file)) continue;
             const std::string path = pathJoin(folder, file);
             struct stat st {};
             if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-            found[static_cast<size_t>(s)].push_back(
-                {file, path, static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec});
+            found.push_back({file, path, static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec});
         }
+    };
+    for (int s = 0; s < kSubBanks; ++s) {
+        if (decodeMovie_) list(movieFolder(root_, s), movies[static_cast<size_t>(s)]);
+        list(stillFolder(root_, s), stills[static_cast<size_t>(s)]);
     }
     lock.lock();
     int queued = 0;
-    for (int s = 0; s < kSubBanks; ++s) queued += queueChanges(s, found[static_cast<size_t>(s)]);
+    for (int s = 0; s < kSubBanks; ++s) {
+        if (decodeMovie_) queued += queueChanges(s, movies[static_cast<size_t>(s)], Holds::Movie);
+        queued += queueChanges(s, stills[static_cast<size_t>(s)], Holds::Still);
+    }
     marker.answer = queued;
 }
 
-// One sub-bank: slots whose file is gone are emptied, changed files read
-// again into their slots, new files read into free slots (reserved now, so a
-// second rescan does not place them twice). Lock held.
-int BankLoader::queueChanges(int subBank, const std::vector<Found> &found)
+// One sub-bank's files of one kind (its movies or its stills): slots whose
+// file is gone are emptied, changed files read again into their slots, new
+// files read into free slots (reserved now, so a second rescan does not place
+// them twice). Lock held.
+int BankLoader::queueChanges(int subBank, const std::vector<Found> &found, Holds kind)
 {
+    const bool movie = kind == Holds::Movie;
     int queued = 0;
     const int first = subBank * kSlotsPerSubBank;
     for (int slot = first; slot < first + kSlotsPerSubBank; ++slot) {
         Held &held = held_[static_cast<size_t>(slot)];
-        if (held.holds != Holds::Still) continue;
+        if (held.holds != kind) continue;
         const auto same = std::find_if(found.begin(), found.end(), [&held](const Found &f) { return f.path == held.path; });
         Entry entry;
         entry.subBank = subBank;
+        entry.movie = movie;
         entry.frame.slot = slot;
         if (same == found.end()) {
             entry.work = Work::Remove;
@@ -237,18 +255,21 @@ int BankLoader::queueChanges(int subBank, const std::vector<Found> &found)
             if (pushLocked(entry, State::Done)) ++queued;
         } else if (same->mtime != held.mtime) {
             describeBankFile(entry.frame, same->path, same->file);
+            if (movie) entry.frame.layoutsOffered = movieLayouts_;
             entry.replaces = true;
             held.mtime = same->mtime;
             if (pushLocked(entry, State::Queued)) ++queued;
         }
     }
     for (const Found &f : found) {
-        const auto isHeld = [&f](const Held &held) { return held.holds == Holds::Still && f.path == held.path; };
+        const auto isHeld = [&f, kind](const Held &held) { return held.holds == kind && f.path == held.path; };
         if (std::any_of(held_.begin() + first, held_.begin() + first + kSlotsPerSubBank, isHeld)) continue;
         const auto freeSlot = std::find_if(held_.begin() + first, held_.begin() + first + kSlotsPerSubBank,
                                            [](const Held &held) { return held.holds == Holds::Nothing; });
         Entry entry;
         entry.subBank = subBank;
+        entry.movie = movie;
+        if (movie) entry.frame.layoutsOffered = movieLayouts_;
         if (!describeBankFile(entry.frame, f.path, f.file)) {
             std::printf("reload: %s skipped, names hold at most %zu characters and paths %zu\n", f.path.c_str(),
                         sizeof entry.frame.name - 1, sizeof entry.frame.path - 1);
@@ -259,7 +280,7 @@ int BankLoader::queueChanges(int subBank, const std::vector<Found> &found)
             continue;
         }
         entry.frame.slot = static_cast<int>(freeSlot - held_.begin());
-        freeSlot->holds = Holds::Still;
+        freeSlot->holds = kind;
         freeSlot->mtime = f.mtime;
         std::snprintf(freeSlot->path, sizeof freeSlot->path, "%s", f.path.c_str());
         if (pushLocked(entry, State::Queued)) ++queued;

@@ -35,6 +35,10 @@ bool describeBankFile(PixelFrame &frame, const std::string &path, const std::str
 inline bool isBankFileName(const std::string &file) { return file.size() > 2; }
 // The folder of sub-bank s's still pictures under root ("" is the working directory).
 std::string stillFolder(const std::string &root, int subBank);
+// The folder of sub-bank s's movies under root.
+std::string movieFolder(const std::string &root, int subBank);
+// The file's modification time in nanoseconds; 0 when it cannot be looked at.
+int64_t fileModificationTime(const char *path);
 
 class BankLoader {
 public:
@@ -56,27 +60,33 @@ public:
         int subBank = 0;
         int nameIndex = -1;     // start-up: the file's place in its sub-bank's listing
         bool replaces = false;  // reload: the slot shows an older picture of this file
+        bool movie = false;     // reload: a file of the movs folder, opened by the movie decoder
         int64_t mtime = 0;      // the file's modification time (ns) when it was read
         int answer = 1;         // DecodePixelFile's answer, or kNotRead
     };
 
-    // What a slot holds as the rescan sees it: nothing, a bank picture, or
-    // something no rescan touches (a movie, the feedback texture).
-    enum class Holds : uint8_t { Nothing, Still, Other };
+    // What a slot holds as the rescan sees it: nothing, a bank picture, a
+    // bank movie, or something no rescan touches (the feedback texture, and
+    // the movies when there is no movie decoder).
+    enum class Holds : uint8_t { Nothing, Still, Other, Movie };
 
     // decode may be null (every entry then answers kNotRead); threads 0 reads
-    // each entry in take.
-    BankLoader(MoruPixelDecodeFile decode, std::string root, unsigned threads);
+    // each entry in take. decodeMovie (the movie source's DecodePixelFile)
+    // opens the movies a rescan finds; without it the rescan leaves the movs
+    // folders alone.
+    BankLoader(MoruPixelDecodeFile decode, std::string root, unsigned threads,
+               MoruPixelDecodeFile decodeMovie = nullptr);
     BankLoader(const BankLoader &) = delete;
     BankLoader &operator=(const BankLoader &) = delete;
     ~BankLoader();
 
     // Queues a picture to read; false (and counted) when the queue is full.
     bool submit(const Entry &entry);
-    // Queues a rescan of every sub-bank's imgs folder. It runs once every
-    // entry before it has been taken, and queues what it finds: Remove for a
-    // slot whose file is gone, Decode for a changed file (into its slot) and
-    // for a new one (into a free slot of its sub-bank, reserved at once).
+    // Queues a rescan of every sub-bank's movs (with a movie decoder) and
+    // imgs folders. It runs once every entry before it has been taken, and
+    // queues what it finds, movies first: Remove for a slot whose file is
+    // gone, Decode for a changed file (into its slot) and for a new one (into
+    // a free slot of its sub-bank, reserved at once).
     bool requestRescan();
     // The oldest entry once it is done: false when there is none or (without
     // wait) it is not done yet; with wait, an entry no worker has begun is
@@ -86,6 +96,9 @@ public:
     bool empty() const;
     // What slot holds now (the main thread tells after each change).
     void setHolds(int slot, Holds holds, const char *path, int64_t mtime);
+    // The compressed layouts the GL driver takes (layoutsOffered), given to
+    // the movies a rescan opens; the main thread tells before the first rescan.
+    void offerMovieLayouts(uint8_t layouts);
     // Entries refused because the queue was full, since the last call.
     unsigned takeRefused();
 
@@ -113,9 +126,11 @@ private:
     void run(size_t index, std::unique_lock<std::mutex> &lock);
     void read(Entry &entry) const;
     void rescan(Entry &marker, std::unique_lock<std::mutex> &lock);
-    int queueChanges(int subBank, const std::vector<Found> &found);
+    int queueChanges(int subBank, const std::vector<Found> &found, Holds kind);
 
     MoruPixelDecodeFile decode_;
+    MoruPixelDecodeFile decodeMovie_;
+    uint8_t movieLayouts_ = 0;
     std::string root_;
     size_t ahead_;
     std::vector<Place> ring_;

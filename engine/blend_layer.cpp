@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "gl_program.h"
+
 namespace morux {
 
 namespace {
@@ -13,15 +15,6 @@ namespace {
 constexpr GLenum kLayerUnit = GL_TEXTURE1;
 constexpr GLenum kOnWhiteUnit = GL_TEXTURE2;
 constexpr GLenum kBackdropUnit = GL_TEXTURE3;
-
-const char *const kVertexShader = R"(#version 120
-varying vec2 place;
-void main()
-{
-    place = gl_Vertex.xy * 0.5 + 0.5;
-    gl_Position = vec4(gl_Vertex.xy, 0.0, 1.0);
-}
-)";
 
 // p: the drawing premultiplied (a c); w: the drawing on white (a c + 1 - a);
 // d: the frame. Add, screen and multiply are finished by the blending the
@@ -64,23 +57,6 @@ void setCompositionBlending(BlendMode mode)
     }
 }
 
-GLuint compile(GLenum kind, const char *source)
-{
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char log[512] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fprintf(stderr, "morux: the blend mode shader does not compile: %s\n", log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 void makeTexture(GLuint texture, GLint format, int width, int height)
 {
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -119,22 +95,8 @@ void BlendLayer::release()
 bool BlendLayer::ensureProgram()
 {
     if (program_ != 0) return true;
-    const GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (vertex == 0 || fragment == 0) return false;
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-        std::fprintf(stderr, "morux: the blend mode shader does not link\n");
-        glDeleteProgram(program);
-        return false;
-    }
+    const GLuint program = linkProgram(kViewportQuadVertexShader, kFragmentShader, "the blend mode shader");
+    if (program == 0) return false;
     GLint previous = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
     glUseProgram(program);
@@ -246,12 +208,7 @@ void BlendLayer::finish(BlendMode mode)
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glUseProgram(program_);
     glUniform1i(modeUniform_, static_cast<GLint>(mode));
-    glBegin(GL_QUADS);
-    glVertex2f(-1.0f, -1.0f);
-    glVertex2f(1.0f, -1.0f);
-    glVertex2f(1.0f, 1.0f);
-    glVertex2f(-1.0f, 1.0f);
-    glEnd();
+    drawViewportQuad();
 
     glUseProgram(static_cast<GLuint>(program));
     for (int i = 0; i < 3; ++i) {

@@ -29,6 +29,8 @@ public:
     int openPixelFile(PixelFrame *frame) { return exports_.OpenPixelFile(frame); }
     void play(PixelFrame *frame) { exports_.Play(frame); }
     void updateFrame(PixelFrame *frame) { exports_.UpdateFrame(frame); }
+    // Releases what the library holds for the frame's slot (a movie a reload removed).
+    void finalize(PixelFrame *frame) { exports_.Finalize(frame); }
     // The optional read-ahead export; null when the library has none.
     MoruPixelDecodeFile decodePixelFile() const { return optional_.DecodePixelFile; }
 

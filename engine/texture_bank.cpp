@@ -58,10 +58,13 @@ void TextureBank::beginScan(const PixelSources &sources, const std::string &root
 {
     console_ = console;
     images_ = sources.imageFeed();
+    movies_ = sources.movieFeed();
     // Every sub-bank's pictures are awaited until its scan is over.
     startupPending_ = images_ ? kSubBanks : 0;
-    loader_ = std::make_unique<BankLoader>(images_ ? images_->decodePixelFile() : nullptr, root, readAheadThreads);
+    loader_ = std::make_unique<BankLoader>(images_ ? images_->decodePixelFile() : nullptr, root, readAheadThreads,
+                                           movies_ ? movies_->decodePixelFile() : nullptr);
     if (slots_[0].valid()) loader_->setHolds(0, BankLoader::Holds::Other, "", 0);
+    if (movies_) loader_->offerMovieLayouts(TextureSlot::compressedLayoutsOffered());
 }
 
 void TextureBank::scanSubBank(int s, const PixelSources &sources, const std::string &root)
@@ -116,7 +119,11 @@ void TextureBank::scanMovies(SubBank &sub, PixelSource &movies)
         slot.setAspect(sub.aspect, stageAspect_);
         slot.attachFrame(&frame);
         slot.setKind(TextureSlot::kMovie);
-        loader_->setHolds(target, BankLoader::Holds::Other, frame.path, 0);
+        // A movie source that cannot open movies off the frame loop keeps its
+        // movies out of the reload.
+        const bool reloadable = movies.decodePixelFile() != nullptr;
+        loader_->setHolds(target, reloadable ? BankLoader::Holds::Movie : BankLoader::Holds::Other, frame.path,
+                          reloadable ? fileModificationTime(frame.path) : 0);
         ++sub.count;
         lastFilled_ = target;
     }
@@ -219,13 +226,24 @@ bool TextureBank::applyReload(BankLoader::Entry &entry)
     if (entry.work == BankLoader::Work::Remove) {
         std::printf("reload: slot %d emptied, %s is gone\n", slot, entry.frame.path);
         std::fflush(stdout);
+        // The movie source closes the movie (off the frame loop); nothing
+        // writes into its picture buffer any more.
+        if (entry.movie && movies_) {
+            movies_->finalize(&frames_[static_cast<size_t>(slot)]);
+            std::free(frames_[static_cast<size_t>(slot)].pixels);
+        }
         empty(slot);
         changed(slot);
         return false;
     }
-    // A picture that no longer reads is not opened again on this thread.
-    if (entry.answer > 0 || !openInto(slot, entry.frame, entry.answer)) {
-        std::fprintf(stderr, "morux: reload: cannot read the picture %s%s\n", entry.frame.path,
+    // A picture that no longer reads is not opened again on this thread; a
+    // movie is only taken as its reader opened it (opening one here would
+    // stall the frame).
+    const bool opened = entry.movie ? entry.answer == 0 && openMovieInto(slot, entry.frame)
+                                    : entry.answer <= 0 && openInto(slot, entry.frame, entry.answer);
+    if (!opened) {
+        std::fprintf(stderr, "morux: reload: cannot read the %s %s%s\n", entry.movie ? "movie" : "picture",
+                     entry.frame.path,
                      entry.replaces ? ", its slot keeps the picture it had" : ", its slot stays empty");
         if (!entry.replaces) loader_->setHolds(slot, BankLoader::Holds::Nothing, "", 0);
         return false;
@@ -266,6 +284,30 @@ bool TextureBank::openInto(int slot, PixelFrame &picture, int answer)
         frame.pixels = nullptr;
     }
     ++picturesLoaded_;
+    return true;
+}
+
+// The movie was opened and its first picture decoded on a reader thread: the
+// movie source takes it over without reading, and it plays on from that
+// picture (no Play, which would seek back and decode it again here).
+bool TextureBank::openMovieInto(int slot, PixelFrame &movie)
+{
+    movie.slot = slot;
+    movie.readAhead = MORU_PIXEL_READ_AHEAD;
+    if (!movies_ || movies_->openPixelFile(&movie) != 0) {
+        std::free(movie.pixels);
+        return false;
+    }
+    PixelFrame &frame = frames_[static_cast<size_t>(slot)];
+    TextureSlot &target = slots_[static_cast<size_t>(slot)];
+    // The movie the slot showed is closed: its buffer is free to go.
+    if (frame.dynamic) std::free(frame.pixels);
+    frame = movie;
+    target.setAspect(subBanks_[static_cast<size_t>(slot / kSlotsPerSubBank)].aspect, stageAspect_);
+    target.attachFrame(&frame);
+    target.setKind(TextureSlot::kMovie);
+    target.markDirty();
+    target.refresh();
     return true;
 }
 

@@ -72,10 +72,12 @@ public:
     void loadNow(int slot);
     // True until every start-up picture has been applied.
     bool loading() const { return startupPending_ > 0; }
-    // Rescans the imgs folders (on a worker): new files take free slots,
-    // changed files (modification time) are read again, removed files leave
-    // their slot empty; the changes arrive through applyLoaded. Asked while
-    // the start-up pictures still come in, it runs once they are in.
+    // Rescans the movs and imgs folders (on a worker): new files take free
+    // slots, changed files (modification time) are read (movies opened and
+    // their first picture decoded) again, removed files leave their slot
+    // empty; the changes arrive through applyLoaded, one new picture or movie
+    // a frame. Movies are reloaded when the movie source has DecodePixelFile.
+    // Asked while the start-up pictures still come in, it runs once they are in.
     void requestReload();
 
     // Start-up: every slot marked dirty and refreshed.
@@ -119,6 +121,8 @@ private:
     bool applyReload(BankLoader::Entry &entry);
     // Opens the picture in frames_[slot] and uploads it; false when rejected.
     bool openInto(int slot, PixelFrame &picture, int answer);
+    // Hands a movie its reader opened to the movie source and the slot; false when refused.
+    bool openMovieInto(int slot, PixelFrame &movie);
     void empty(int slot);
     void changed(int slot);
 
@@ -131,6 +135,7 @@ private:
     bool reloadWanted_ = false;
     int picturesLoaded_ = 0;
     PixelSource *images_ = nullptr;
+    PixelSource *movies_ = nullptr;
     ConsoleSink console_;
     SlotChanged slotChanged_;
     std::unique_ptr<BankLoader> loader_;

@@ -10,6 +10,7 @@
 
 #include "texture_staging.h"
 #include "unit_projection.h"
+#include "ycocg_converter.h"
 
 namespace morux {
 
@@ -58,6 +59,10 @@ void TextureSlot::createEmpty(const char *name, int width, int height, int compo
 // pixels is read.
 void TextureSlot::attachFrame(PixelFrame *frame)
 {
+    if (blocksTexture_ != 0 && frame->pixelLayout != MORU_PIXEL_LAYOUT_YCOCG_DXT5) {
+        glDeleteTextures(1, &blocksTexture_);
+        blocksTexture_ = 0;
+    }
     frame_ = frame;
     setName(frame->name);
     setComponents(frame->components);
@@ -73,6 +78,10 @@ void TextureSlot::attachFrame(PixelFrame *frame)
         // The source fills the padding itself; the blocks go up as they are.
         padded_ = false;
         createTexture(nullptr);
+        if (frame->pixelLayout == MORU_PIXEL_LAYOUT_YCOCG_DXT5) {
+            uploadYCoCg(true);
+            return;
+        }
         glCompressedTexImage2D(GL_TEXTURE_2D, 0, format, textureWidth_, textureHeight_, 0,
                                static_cast<GLsizei>(compressedBytesOf(*frame)), pixels_);
         return;
@@ -120,7 +129,8 @@ void TextureSlot::uploadStill(const PixelFrame &picture)
 void TextureSlot::release()
 {
     if (texture_ != 0) glDeleteTextures(1, &texture_);
-    texture_ = 0;
+    if (blocksTexture_ != 0) glDeleteTextures(1, &blocksTexture_);
+    texture_ = blocksTexture_ = 0;
     valid_ = false;
     frame_ = nullptr;
     pixels_ = nullptr;
@@ -141,6 +151,10 @@ void TextureSlot::refresh()
     bind();
     pixels_ = frame_->pixels;
     if (const GLenum format = compressedFormatOf(*frame_)) {
+        if (frame_->pixelLayout == MORU_PIXEL_LAYOUT_YCOCG_DXT5) {
+            uploadYCoCg(false);
+            return;
+        }
         glCompressedTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, textureWidth_, textureHeight_, format,
                                   static_cast<GLsizei>(compressedBytesOf(*frame_)), pixels_);
         return;
@@ -176,7 +190,8 @@ GLenum TextureSlot::compressedFormatOf(const PixelFrame &frame)
 {
     switch (frame.pixelLayout) {
     case MORU_PIXEL_LAYOUT_DXT1: return GL_COMPRESSED_RGB_S3TC_DXT1_EXT;
-    case MORU_PIXEL_LAYOUT_DXT5: return GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+    case MORU_PIXEL_LAYOUT_DXT5:
+    case MORU_PIXEL_LAYOUT_YCOCG_DXT5: return GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
     default: return 0;
     }
 }
@@ -193,7 +208,33 @@ uint8_t TextureSlot::compressedLayoutsOffered()
     if (variable && *variable && std::strcmp(variable, "0") != 0) return 0;
     const auto *extensions = reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS));
     if (!extensions || !std::strstr(extensions, "GL_EXT_texture_compression_s3tc")) return 0;
-    return static_cast<uint8_t>((1u << MORU_PIXEL_LAYOUT_DXT1) | (1u << MORU_PIXEL_LAYOUT_DXT5));
+    const unsigned ycocg = YCoCgConverter::shared() ? 1u << MORU_PIXEL_LAYOUT_YCOCG_DXT5 : 0u;
+    return static_cast<uint8_t>((1u << MORU_PIXEL_LAYOUT_DXT1) | (1u << MORU_PIXEL_LAYOUT_DXT5) | ycocg);
+}
+
+// The blocks go into a texture of their own (made with the first picture),
+// from which the converter draws the slot's RGBA texture; the slot's texture
+// is left bound, as after the other uploads.
+void TextureSlot::uploadYCoCg(bool first)
+{
+    const auto bytes = static_cast<GLsizei>(compressedBytesOf(*frame_));
+    if (first || blocksTexture_ == 0) {
+        if (blocksTexture_ == 0) glGenTextures(1, &blocksTexture_);
+        glBindTexture(GL_TEXTURE_2D, blocksTexture_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glCompressedTexImage2D(GL_TEXTURE_2D, 0, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, textureWidth_, textureHeight_, 0,
+                               bytes, pixels_);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, blocksTexture_);
+        glCompressedTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, textureWidth_, textureHeight_,
+                                  GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, bytes, pixels_);
+    }
+    if (YCoCgConverter *converter = YCoCgConverter::shared())
+        converter->convert(blocksTexture_, texture_, textureWidth_, textureHeight_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
 }
 
 // The mirror maps, and for a moving picture the buffer of its padding's

@@ -96,11 +96,16 @@ private:
     // The GL format of the frame's compressed layout; 0 for RGBA.
     static GLenum compressedFormatOf(const PixelFrame &frame);
     static size_t compressedBytesOf(const PixelFrame &frame);
+    // Uploads the attached frame's scaled YCoCg blocks (the first time: makes
+    // their texture) and converts them into the slot's RGBA texture.
+    void uploadYCoCg(bool first);
     // The frame's picture texels on opaque black over the whole texture,
     // uploaded as a new texture that shows black beyond its edges.
     void createLetterboxTexture(const PixelFrame &frame);
 
     GLuint texture_ = 0;
+    // The compressed scaled YCoCg picture (HAP Q) the slot's texture is drawn from; 0 otherwise.
+    GLuint blocksTexture_ = 0;
     int textureWidth_ = 0;
     int textureHeight_ = 0;
     int components_ = 4;

@@ -25,6 +25,13 @@
  *      with free(); pixels is null afterwards, and morux may open a frame of
  *      the same slot again (a reload). DecodePixelFile also runs while the
  *      show plays. The calls are unchanged.
+ *   6  One more layout, MORU_PIXEL_LAYOUT_YCOCG_DXT5 (scaled YCoCg in DXT5
+ *      blocks, HAP Q), which morux offers only when it can turn it into RGBA
+ *      on the GPU; a library of version 5 is never offered it, and morux of
+ *      version 5 never offers it to a library of version 6. A movie source
+ *      may open movies ahead with DecodePixelFile, and morux frees a moving
+ *      picture's buffer once a reload closed its movie (see Ownership). The
+ *      record and the calls are unchanged.
  *
  * Loading. morux loads each library with dlopen and looks the eight exports
  * up in the order of MORU_PIXEL_SOURCE_EXPORTS; the first one missing makes
@@ -43,7 +50,14 @@
  * pixels with malloc in OpenPixelFile (or DecodePixelFile).
  *   A moving picture (dynamic 1): the library keeps writing into that same
  *   buffer in UpdateFrame; morux only reads it, on the main thread, to upload
- *   it; it stays with the frame for the life of the process.
+ *   it; it stays with the frame until a reload replaces or removes the
+ *   slot's movie: once OpenPixelFile of the same slot again or Finalize has
+ *   returned, the library writes no more into the old buffer, and morux
+ *   frees it with free(). A movie source's DecodePixelFile opens the movie
+ *   ahead (at a reload; its buffer is morux's as OpenPixelFile's is) and
+ *   keeps it for the frame's slot until OpenPixelFile takes it with
+ *   readAhead set; morux then does not call Play (the movie stands at its
+ *   first picture, already in pixels).
  *   A still picture (dynamic 0): the buffer becomes morux's when OpenPixelFile
  *   accepts the frame. morux uploads it into the slot's texture and frees it
  *   with free() at once, and sets pixels to null: the texture holds the
@@ -126,12 +140,16 @@ typedef int (*MoruPixelDecodeFile)(PixelFrame *frame);
  * 16 bytes, RGBA) of the whole texture, textureWidth / 4 x textureHeight / 4
  * blocks, rows of blocks one after another, the padding outside the picture's
  * rectangle included (the library fills it); both texture sides are at least
- * 4. morux uploads them compressed, as they are. */
+ * 4. morux uploads them compressed, as they are. YCOCG_DXT5: DXT5 blocks laid
+ * out so, whose texels hold scaled YCoCg (red Co, green Cg, blue the scale,
+ * alpha Y; the HAP Q picture); morux uploads them compressed and converts
+ * them to opaque RGBA on the GPU. */
 #define MORU_PIXEL_LAYOUT_RGBA 0
 #define MORU_PIXEL_LAYOUT_DXT1 1
 #define MORU_PIXEL_LAYOUT_DXT5 2
+#define MORU_PIXEL_LAYOUT_YCOCG_DXT5 3
 
-#define MORU_PIXEL_SOURCE_VERSION 5
+#define MORU_PIXEL_SOURCE_VERSION 6
 
 /* The required exports in the order morux looks them up:
  * X(export name, binding type). */

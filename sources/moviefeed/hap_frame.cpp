@@ -123,6 +123,7 @@ HapBlocks hapBlocksOfTag(uint32_t codecTag)
 {
     if (codecTag == fourCc('H', 'a', 'p', '1')) return HapBlocks::kDxt1;
     if (codecTag == fourCc('H', 'a', 'p', '5')) return HapBlocks::kDxt5;
+    if (codecTag == fourCc('H', 'a', 'p', 'Y')) return HapBlocks::kDxt5YCoCg;
     return HapBlocks::kNone;
 }
 
@@ -130,9 +131,11 @@ bool unpackHapFrame(const uint8_t *data, size_t size, HapBlocks expected, uint8_
 {
     Section top;
     if (expected == HapBlocks::kNone || !readSection(data, size, top)) return false;
-    // The low four bits name the texture format: 0xB DXT1, 0xE DXT5 RGBA.
+    // The low four bits name the texture format: 0xB DXT1, 0xE DXT5 RGBA,
+    // 0xF DXT5 scaled YCoCg.
     const uint8_t format = top.type & 0x0F;
-    if (format != (expected == HapBlocks::kDxt1 ? 0x0B : 0x0E)) return false;
+    const uint8_t wanted = expected == HapBlocks::kDxt1 ? 0x0B : expected == HapBlocks::kDxt5 ? 0x0E : 0x0F;
+    if (format != wanted) return false;
     switch (top.type >> 4) {
     case kStoredTop: return expand(false, top.data, top.size, out, outBytes);
     case kSnappyTop: return expand(true, top.data, top.size, out, outBytes);
@@ -158,7 +161,7 @@ BlockMirror::BlockMirror(HapBlocks blocks, int pictureWide, int pictureHigh, int
 // first: two 8-bit alphas, then 48 bits of 3-bit indices, 12 bits a row.
 void BlockMirror::copyTurned(const uint8_t *from, uint8_t *to, bool horizontal, bool vertical) const
 {
-    if (blocks_ == HapBlocks::kDxt5) {
+    if (blocks_ != HapBlocks::kDxt1) {
         to[0] = from[0];
         to[1] = from[1];
         uint64_t bits = 0;

@@ -11,15 +11,16 @@
 
 namespace morux {
 
-enum class HapBlocks { kNone, kDxt1, kDxt5 };
+enum class HapBlocks { kNone, kDxt1, kDxt5, kDxt5YCoCg };
 
 // Bytes of one 4 x 4 block.
 inline size_t blockBytesOf(HapBlocks blocks) { return blocks == HapBlocks::kDxt1 ? 8u : 16u; }
 
 // The blocks of a HAP stream by its four-character code (as FFmpeg reports it,
-// little-endian): "Hap1" DXT1, "Hap5" DXT5 RGBA. kNone for the formats whose
-// blocks are no plain RGB(A) texture (HAP Q's scaled YCoCg, alpha-only, BC7):
-// those are decoded to RGBA on the CPU.
+// little-endian): "Hap1" DXT1, "Hap5" DXT5 RGBA, "HapY" (HAP Q) DXT5 of scaled
+// YCoCg, which morux turns into RGBA on the GPU. kNone for the formats of more
+// than one texture or none it takes (HAP Q Alpha, alpha-only, BC7): those are
+// decoded to RGBA on the CPU.
 HapBlocks hapBlocksOfTag(uint32_t codecTag);
 
 // Unpacks one HAP frame of the expected blocks into out, which holds exactly

@@ -132,9 +132,10 @@ const AVCodec *CVideoTexture::decoderFor(const AVCodecParameters &parameters) co
 int CVideoTexture::chooseBlocks(int offered, int textureWidth, int textureHeight)
 {
     const HapBlocks blocks = prepared() ? hapBlocksOfTag(stream_->codecpar->codec_tag) : HapBlocks::kNone;
-    const int layout = blocks == HapBlocks::kDxt1   ? MORU_PIXEL_LAYOUT_DXT1
-                       : blocks == HapBlocks::kDxt5 ? MORU_PIXEL_LAYOUT_DXT5
-                                                    : MORU_PIXEL_LAYOUT_RGBA;
+    const int layout = blocks == HapBlocks::kDxt1        ? MORU_PIXEL_LAYOUT_DXT1
+                       : blocks == HapBlocks::kDxt5      ? MORU_PIXEL_LAYOUT_DXT5
+                       : blocks == HapBlocks::kDxt5YCoCg ? MORU_PIXEL_LAYOUT_YCOCG_DXT5
+                                                         : MORU_PIXEL_LAYOUT_RGBA;
     if (layout == MORU_PIXEL_LAYOUT_RGBA || (offered & (1 << layout)) == 0 || !orientation_.upright() ||
         width_ % 4 != 0 || height_ % 4 != 0 || textureWidth % 4 != 0 || textureHeight % 4 != 0)
         return MORU_PIXEL_LAYOUT_RGBA;
@@ -147,7 +148,7 @@ int CVideoTexture::chooseBlocks(int offered, int textureWidth, int textureHeight
     mirror_ = std::make_unique<BlockMirror>(blocks, width_ / 4, height_ / 4, textureWidth / 4, textureHeight / 4);
     textureBlockBytes_ = static_cast<size_t>(textureWidth / 4) * static_cast<size_t>(textureHeight / 4) * blockBytes;
     std::printf("moviefeed: %s: HAP blocks (%s) uploaded compressed\n", path_.c_str(),
-                blocks == HapBlocks::kDxt1 ? "DXT1" : "DXT5");
+                blocks == HapBlocks::kDxt1 ? "DXT1" : blocks == HapBlocks::kDxt5 ? "DXT5" : "scaled YCoCg DXT5");
     return layout;
 }
 

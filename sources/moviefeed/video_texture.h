@@ -51,7 +51,7 @@ public:
 
     // Chooses to deliver the stream's S3TC blocks as they are, into a texture
     // of textureWidth x textureHeight (padding mirrored), when the stream is
-    // HAP or HAP Alpha, offered holds the layout's bit (1 << MORU_PIXEL_LAYOUT_*),
+    // HAP, HAP Alpha or HAP Q, offered holds the layout's bit (1 << MORU_PIXEL_LAYOUT_*),
     // the picture is upright and both its sides are multiples of 4. Answers the
     // layout (MORU_PIXEL_LAYOUT_RGBA when it keeps decoding to RGBA).
     int chooseBlocks(int offered, int textureWidth, int textureHeight);

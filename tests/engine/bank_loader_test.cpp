@@ -142,14 +142,17 @@ TEST(BankLoader, ThreadsAsAskedUpToEight)
 // change is seen whatever the file system's time resolution.
 class Rescan : public testing::Test {
 protected:
-    void write(const std::string &name, long seconds)
+    void write(const std::string &name, long seconds, const std::string &kind = "imgs")
     {
-        const std::string relative = "texture_bank000/subbank00/imgs/" + name;
+        const std::string relative = "texture_bank000/subbank00/" + kind + "/" + name;
         folder_.addFile(relative);
         const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, folder_.path(relative).c_str(), times, 0), 0);
     }
-    std::string path(const std::string &name) const { return folder_.path("texture_bank000/subbank00/imgs/" + name); }
+    std::string path(const std::string &name, const std::string &kind = "imgs") const
+    {
+        return folder_.path("texture_bank000/subbank00/" + kind + "/" + name);
+    }
     static int64_t ns(long seconds) { return static_cast<int64_t>(seconds) * 1000000000; }
 
     // Every entry of one rescan, the marker last.
@@ -230,6 +233,73 @@ TEST_F(Rescan, ASubBankWithoutFreeSlotsTakesNoNewFile)
     EXPECT_TRUE(rescan(loader).empty());
     EXPECT_NE(testing::internal::GetCapturedStdout().find("no free slot in sub-bank 0 for " + path("z.rgb")),
               std::string::npos);
+}
+
+// The movie source's reader: answers every movie (its buffer stays the
+// source's, so none is handed out here) and notes the layouts it was offered.
+std::atomic<int> movieLayoutsSeen{-1};
+int openMovieAhead(PixelFrame *frame)
+{
+    movieLayoutsSeen = frame->layoutsOffered;
+    frame->dynamic = 1;
+    return 0;
+}
+
+TEST_F(Rescan, MoviesAreRescannedOnlyWithAMovieReaderAndBeforeTheStills)
+{
+    write("m1.mov", 1000, "movs");
+    write("m2.mov", 1000, "movs");
+    write("a.rgb", 1000);
+    const auto hold = [this](BankLoader &loader, BankLoader::Holds movies) {
+        loader.setHolds(0, BankLoader::Holds::Other, "", 0);
+        loader.setHolds(1, movies, path("m1.mov", "movs").c_str(), ns(1000));
+        loader.setHolds(2, movies, path("m2.mov", "movs").c_str(), ns(1000));
+        loader.setHolds(3, BankLoader::Holds::Still, path("a.rgb").c_str(), ns(1000));
+    };
+    write("m2.mov", 2000, "movs");
+    std::filesystem::remove(path("m1.mov", "movs"));
+    write("m3.mov", 1000, "movs");
+    write("b.rgb", 1000);
+    {
+        // Without the movie source's reader the movies are left alone.
+        BankLoader loader(nullptr, folder_.root(), 1);
+        hold(loader, BankLoader::Holds::Other);
+        const std::vector<BankLoader::Entry> found = rescan(loader);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].frame.path, path("b.rgb"));
+        EXPECT_EQ(found[0].frame.slot, 4);
+        EXPECT_FALSE(found[0].movie);
+    }
+    BankLoader loader(nullptr, folder_.root(), 2, openMovieAhead);
+    loader.offerMovieLayouts(0x0E);
+    hold(loader, BankLoader::Holds::Movie);
+    const std::vector<BankLoader::Entry> found = rescan(loader);
+    struct Expected {
+        BankLoader::Work work;
+        int slot;
+        std::string path;
+        bool replaces, movie;
+        int answer;
+    };
+    // The removed movie's slot goes to the new movie; the new still takes the next free one.
+    const std::vector<Expected> expected = {
+        {BankLoader::Work::Remove, 1, path("m1.mov", "movs"), false, true, 1},
+        {BankLoader::Work::Decode, 2, path("m2.mov", "movs"), true, true, 0},
+        {BankLoader::Work::Decode, 1, path("m3.mov", "movs"), false, true, 0},
+        {BankLoader::Work::Decode, 4, path("b.rgb"), false, false, BankLoader::kNotRead}};
+    ASSERT_EQ(found.size(), expected.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].work, expected[i].work) << i;
+        EXPECT_EQ(found[i].frame.slot, expected[i].slot) << i;
+        EXPECT_EQ(found[i].frame.path, expected[i].path) << i;
+        EXPECT_EQ(found[i].replaces, expected[i].replaces) << i;
+        EXPECT_EQ(found[i].movie, expected[i].movie) << i;
+        if (found[i].work == BankLoader::Work::Decode) {
+            EXPECT_EQ(found[i].answer, expected[i].answer) << i;
+        }
+    }
+    EXPECT_EQ(movieLayoutsSeen, 0x0E);
+    EXPECT_TRUE(rescan(loader).empty());
 }
 
 }  // namespace

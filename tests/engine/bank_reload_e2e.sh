@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
-# Reload while playing, against the staged morux: a show plays pictures of its
-# own bank with a burst of scripted MIDI; meanwhile the test changes one file,
-# removes another and adds a new one, and asks for a reload over OSC (liblo's
-# oscsend). Checked: the three changes are reported, the track showing the
-# changed (run 1) or the new (run 2) slot shows its new picture on the
-# snapshot (the new file takes the slot the removed one left), the record holds every scripted message up to the end without a
+# Reload while playing, against the staged morux: a show plays pictures (runs
+# 1 and 2: SGI stills in imgs/) or movies (runs 3 and 4: movs/, written with
+# ffmpeg) of its own bank with a burst of scripted MIDI; meanwhile the test
+# changes one file, removes another and adds a new one, and asks for a reload
+# over OSC (liblo's oscsend). Checked: the three changes are reported, the
+# track showing the changed (runs 1, 3) or the new (runs 2, 4) slot shows its
+# new picture on the snapshot (the new file takes the slot the removed one
+# left), the record holds every scripted message up to the end without a
 # gap, and the frame-time log (bench's swap_clock.so) has no frame over twice
 # the run's median beyond a small allowance for the shared machine (below).
-# Ports 19220-19221 on 127.0.0.1.
+# Ports 19220-19221 and 19340-19341 on 127.0.0.1.
 #   bank_reload_e2e.sh WITH_XVFB STAGE_DIR SWAP_CLOCK_SO
 set -u
 
+# FILE COLOUR: a 512x512 SGI still (.rgb) or a 2 s 256x256 MPEG-4 movie (.mov).
+make_media() {
+  case $1 in
+    *.rgb) convert -size 512x512 "xc:$2" -depth 8 "sgi:$1" ;;
+    *.mov) ffmpeg -v error -y -f lavfi -i "color=c=$2:s=256x256:r=25:d=2" -c:v mpeg4 -q:v 2 -pix_fmt yuv420p "$1" ;;
+  esac
+}
+
 # Inside Xvfb: morux plays while the steps run, then Esc ends it with a
-# snapshot.   --inside DIR PORT SWAP_CLOCK_SO SLOT_SHOWN
+# snapshot.   --inside DIR PORT SWAP_CLOCK_SO SLOT_SHOWN FOLDER EXTENSION
 if [ "$1" = "--inside" ]; then
-  dir=$2 port=$3 shim=$4 shown=$5
+  dir=$2 port=$3 shim=$4 shown=$5 folder=$6 ext=$7
   (cd "$dir" && MORUX_OSC_PORT=$port MORUX_MIDI_SCRIPT=script.txt MORUX_MIDI_RECORD=record.txt \
      SWAP_CLOCK_FRAMES=frames.txt LD_PRELOAD=$shim exec ./morux --frames 1000000 --snapshot shot.png \
      >out.txt 2>err.txt) &
@@ -28,16 +38,16 @@ if [ "$1" = "--inside" ]; then
     return 1
   }
   status=0
-  if seen "^texture bank: 3 pictures loaded" && seen "^osc: listening"; then
+  if seen "^texture bank: [0-9]* pictures loaded" && seen "^osc: listening"; then
     sleep 1
-    imgs=$dir/texture_bank000/subbank00/imgs
+    media=$dir/texture_bank000/subbank00/$folder
     # The change must show in the modification time whatever the clock's grain.
-    convert -size 512x512 xc:'#ffff00' -depth 8 "sgi:$imgs/b.rgb" && touch -d '+10 seconds' "$imgs/b.rgb"
-    rm "$imgs/c.rgb"
-    convert -size 512x512 xc:'#ff00ff' -depth 8 "sgi:$imgs/e.rgb"
+    make_media "$media/b.$ext" '#ffff00' && touch -d '+10 seconds' "$media/b.$ext"
+    rm "$media/c.$ext"
+    make_media "$media/e.$ext" '#ff00ff'
     oscsend 127.0.0.1 "$port" /morux/reload
-    seen "^reload: .*/b.rgb read again into slot 2" && seen "^reload: slot 3 emptied, .*/c.rgb is gone" &&
-      seen "^reload: .*/e.rgb in slot 3" || status=1
+    seen "^reload: .*/b.$ext read again into slot 2" && seen "^reload: slot 3 emptied, .*/c.$ext is gone" &&
+      seen "^reload: .*/e.$ext in slot 3" || status=1
     oscsend 127.0.0.1 "$port" /morux/track/4/texture i "$shown"  # OSC counts tracks from 1
     sleep 2
   else
@@ -58,7 +68,7 @@ work=$(mktemp -d /tmp/morux-reload-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-for tool in oscsend xdotool convert; do
+for tool in oscsend xdotool convert ffmpeg; do
   command -v $tool >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps.sh)"; exit 1; }
 done
 # shellcheck source=../support/staged_effects.sh
@@ -66,17 +76,17 @@ done
 reelplay=$(staged_effect_slot "$stage" reelplay)
 [ -n "$reelplay" ] || { echo "FAIL: reelplay is not staged in $stage"; exit 1; }
 
-# run NAME PORT SLOT_SHOWN_AT_THE_END EXPECTED_R_G_B
+# run NAME PORT SLOT_SHOWN_AT_THE_END EXPECTED_R_G_B FOLDER EXTENSION
 run() {
-  local name=$1 port=$2 shown=$3 expected=$4 dir=$work/$1
-  mkdir -p "$dir/texture_bank000/subbank00/imgs"
+  local name=$1 port=$2 shown=$3 expected=$4 folder=$5 ext=$6 dir=$work/$1
+  mkdir -p "$dir/texture_bank000/subbank00/$folder"
   for entry in morux resource.txt resources morulib effect_bank000 effect_data; do
     [ -e "$stage/$entry" ] && ln -s "$stage/$entry" "$dir/$entry"
   done
-  # Slot 0 is the feedback texture: a.rgb to c.rgb take slots 1 to 3.
+  # Slot 0 is the feedback texture: a to c take slots 1 to 3.
   local colour file
   for file in a:#ff0000 b:#00ff00 c:#0000ff; do
-    convert -size 512x512 "xc:${file#*:}" -depth 8 "sgi:$dir/texture_bank000/subbank00/imgs/${file%%:*}.rgb"
+    make_media "$dir/texture_bank000/subbank00/$folder/${file%%:*}.$ext" "${file#*:}"
   done
   # Track 3 plays slot 2 (b.rgb); from 0.5 s on, a controller every 2 ms on
   # channel 5 (a silent track) for 30 s: the burst the reload falls into.
@@ -84,7 +94,7 @@ run() {
     printf '0 b3 52 %d\n0 b3 53 2\n0 b3 7 127\n' "$reelplay"
     awk 'BEGIN { for (i = 0; i < 15000; ++i) printf "%.3f b5 %d %d\n", 0.5 + i * 0.002, 102 + i % 4, i % 128 }'
   } >"$dir/script.txt"
-  timeout 240 "$with_xvfb" 1024x768 "$here/bank_reload_e2e.sh" --inside "$dir" "$port" "$shim" "$shown" ||
+  timeout 240 "$with_xvfb" 1024x768 "$here/bank_reload_e2e.sh" --inside "$dir" "$port" "$shim" "$shown" "$folder" "$ext" ||
     fail "$name: the reload was not reported as expected: $(grep '^reload\|^texture bank' "$dir/out.txt" | tr '\n' ' ') $(tail -3 "$dir/err.txt")"
 
   # The picture of the slot shown, in the centre of the output region.
@@ -144,9 +154,11 @@ run() {
         exit (stalls > allowed) }' || fail "$name: frames stalled by the program's own work"
 }
 
-# name | port | slot shown at the end | its colour
-run changed 19220 2 "255 255 0"
-run added 19221 3 "255 0 255"
+# name | port | slot shown at the end | its colour | folder | extension
+run changed 19220 2 "255 255 0" imgs rgb
+run added 19221 3 "255 0 255" imgs rgb
+run movie_changed 19340 2 "255 255 0" movs mov
+run movie_added 19341 3 "255 0 255" movs mov
 
 if [ $failures -ne 0 ]; then
   echo "--- last run's output:"; grep -v "^callback::\|^TERM_TEXT\|^RGB file\|^Loading RGB" "$work"/*/out.txt | tail -40

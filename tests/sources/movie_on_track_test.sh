@@ -4,8 +4,9 @@
 #   movie_on_track_test.sh WITH_XVFB STAGE_DIR FFMPEG [FORMAT PATH]
 # Without FORMAT the movie is lossless RGB (FFV1). With it, a HAP movie of that
 # format (hap, hap_alpha or hap_q, ffmpeg's encoder) taking PATH: blocks (its
-# S3TC blocks uploaded as they are where the GL driver offers S3TC; HAP Q is
-# decoded to RGBA even then) or rgba (MORUX_NO_COMPRESSED_TEXTURES=1).
+# S3TC blocks uploaded as they are where the GL driver offers S3TC; HAP Q's
+# scaled YCoCg then converted to RGBA by a shader) or rgba
+# (MORUX_NO_COMPRESSED_TEXTURES=1).
 set -u
 with_xvfb=$1
 stage=$2
@@ -60,7 +61,7 @@ grep -q "Loading FFmpeg Movie file ..  .*/movs/$movie$" "$dir/out.txt" ||
 grep -q "Error Reading movie file" "$dir/out.txt" && stop "the movie was rejected"
 blocks_line=$(grep -c "moviefeed: .*$movie: HAP blocks" "$dir/out.txt")
 expected=0
-[ -n "$format" ] && [ "$path" = blocks ] && [ "$format" != hap_q ] && expected=1
+[ -n "$format" ] && [ "$path" = blocks ] && expected=1
 [ "$blocks_line" -eq "$expected" ] || stop "uploaded as blocks: $blocks_line, expected $expected"
 
 # Count the pixels of each half inside the render region (the first region of

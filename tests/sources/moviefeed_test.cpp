@@ -10,8 +10,10 @@
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <dlfcn.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -767,8 +769,10 @@ struct HapRgbaCase {
 
 class HapMovieAsRgba : public testing::TestWithParam<HapRgbaCase> {};
 
-// Without S3TC offered, and for HAP Q whatever is offered (its scaled YCoCg
-// blocks are no RGB texture), FFmpeg decodes the picture to RGBA.
+// Without S3TC offered, and for HAP Q without its scaled YCoCg layout offered
+// (morux offers it only where it can convert it on the GPU; the blocks path
+// is compared with FFmpeg's decode in engine_hap_q_upload_gl_test), FFmpeg
+// decodes the picture to RGBA.
 TEST_P(HapMovieAsRgba, IsDecodedToRgbaWithItsColours)
 {
     const HapRgbaCase &c = GetParam();
@@ -822,6 +826,58 @@ TEST(MovieSource, CountsPicturesShownAndPassedOver)
     unsetenv("MORUX_MOVIE_REPORT");
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("updates=9 shown=9 passed_over=12"), std::string::npos) << err;
+}
+
+// A reload: the movie is opened, and its first picture decoded, on a reader
+// thread (DecodePixelFile), then taken over by OpenPixelFile without reading,
+// replacing the movie the slot played; a frame whose movie was not opened
+// ahead is refused.
+TEST(MovieSource, AMovieOpenedAheadOnAReaderThreadReplacesTheSlotsMovie)
+{
+    ASSERT_TRUE(movieSource().loaded);
+    Dl_info staged{};
+    ASSERT_NE(dladdr(reinterpret_cast<void *>(movieSource().OpenPixelFile), &staged), 0);
+    void *library = dlopen(staged.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(library, nullptr);
+    const auto decode = reinterpret_cast<MoruPixelDecodeFile>(dlsym(library, "DecodePixelFile"));
+    ASSERT_NE(decode, nullptr) << "the movie source has no DecodePixelFile";
+    const auto deviation = [](const PixelFrame &frame, Rgb colour) {
+        int worst = 0;
+        const uint8_t *p = frame.pixels;
+        for (int i = 0; i < frame.imageWidth * frame.imageHeight; ++i, p += 4)
+            worst = std::max({worst, std::abs(p[0] - colour.r), std::abs(p[1] - colour.g), std::abs(p[2] - colour.b)});
+        return worst;
+    };
+
+    OpenedMovie playing(TestMovies::kPattern, 44);
+    ASSERT_TRUE(playing.accepted());
+    playing.update(0.5f);
+    PixelFrame ahead = bankFrame(TestMovies::get().folder(), TestMovies::kLosslessColours, 44);
+    int answer = -1;
+    std::thread reader([&] { answer = decode(&ahead); });
+    reader.join();
+    ASSERT_EQ(answer, 0);
+    EXPECT_EQ(ahead.dynamic, 1);
+    EXPECT_EQ(ahead.pictureCount, 1);
+    EXPECT_EQ(deviation(ahead, kSecondColours[0]), 0) << "the first picture is in the buffer";
+
+    ahead.readAhead = MORU_PIXEL_READ_AHEAD;
+    uint8_t *const buffer = ahead.pixels;
+    ASSERT_EQ(movieSource().OpenPixelFile(&ahead), 0);
+    EXPECT_EQ(ahead.readAhead, 0);
+    EXPECT_EQ(ahead.pixels, buffer);
+    // It plays on from its first picture (no Play); the slot's old movie is gone.
+    ahead.frameTime = 1.15f;
+    movieSource().UpdateFrame(&ahead);
+    EXPECT_EQ(deviation(ahead, kSecondColours[1]), 0);
+    EXPECT_EQ(ahead.pictureCount, 2);
+
+    PixelFrame notAhead = bankFrame(TestMovies::get().folder(), TestMovies::kLosslessColours, 45);
+    notAhead.readAhead = MORU_PIXEL_READ_AHEAD;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(movieSource().OpenPixelFile(&notAhead), 1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("was not opened ahead into slot 45"), std::string::npos);
+    std::free(ahead.pixels);  // playing's end finalizes slot 44 and frees its own buffer
 }
 
 }  // namespace
