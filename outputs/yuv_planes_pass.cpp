@@ -1,6 +1,8 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "yuv_planes_pass.h"
 
+#include "gl_program.h"
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 
@@ -69,35 +71,6 @@ void main()
 }
 )";
 
-// A shader of the shared part and main; 0 after one line on stderr.
-GLuint compile(GLenum kind, const char *shared, const char *main)
-{
-    const GLuint shader = glCreateShader(kind);
-    const char *parts[] = {shared, main};
-    glShaderSource(shader, main ? 2 : 1, parts, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char log[512] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fprintf(stderr, "morux: the YUV conversion shader does not compile: %s\n", log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-void drawQuad()
-{
-    glBegin(GL_QUADS);
-    glVertex2f(-1.0f, -1.0f);
-    glVertex2f(1.0f, -1.0f);
-    glVertex2f(1.0f, 1.0f);
-    glVertex2f(-1.0f, 1.0f);
-    glEnd();
-}
-
 }  // namespace
 
 YuvPlanesPass::~YuvPlanesPass()
@@ -112,24 +85,10 @@ YuvPlanesPass::~YuvPlanesPass()
 bool YuvPlanesPass::ensurePrograms()
 {
     if (programs_[kChroma].id != 0) return true;
-    const GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader, nullptr);
-    if (vertex == 0) return false;
     const char *mains[] = {kLumaMain, kChromaMain};
     for (int kind : {kLuma, kChroma}) {
-        const GLuint fragment = compile(GL_FRAGMENT_SHADER, kShared, mains[kind]);
-        if (fragment == 0) break;
-        const GLuint id = glCreateProgram();
-        glAttachShader(id, vertex);
-        glAttachShader(id, fragment);
-        glLinkProgram(id);
-        glDeleteShader(fragment);
-        GLint linked = GL_FALSE;
-        glGetProgramiv(id, GL_LINK_STATUS, &linked);
-        if (linked != GL_TRUE) {
-            std::fprintf(stderr, "morux: the YUV conversion shader does not link\n");
-            glDeleteProgram(id);
-            break;
-        }
+        const GLuint id = linkProgram(kVertexShader, {kShared, mains[kind]}, "the YUV conversion shader");
+        if (id == 0) break;
         Program &program = programs_[kind];
         program.size = glGetUniformLocation(id, "size");
         program.origin = glGetUniformLocation(id, "origin");
@@ -137,7 +96,6 @@ bool YuvPlanesPass::ensurePrograms()
         program.offset = glGetUniformLocation(id, "offset");
         program.id = id;
     }
-    glDeleteShader(vertex);
     return programs_[kChroma].id != 0;
 }
 
@@ -223,7 +181,7 @@ bool YuvPlanesPass::draw(int x, int y, int width, int height)
             glUniform3fv(program.matrixRow, 1, q.matrixRow);
             glUniform1f(program.offset, q.offset);
             glViewport(q.x, q.y, q.width, q.height);
-            drawQuad();
+            drawViewportQuad();
         }
     } else {
         failed_ = true;

@@ -28,10 +28,10 @@ void drawViewportQuad()
 
 namespace {
 
-GLuint compile(GLenum kind, const char *source, const char *what)
+GLuint compile(GLenum kind, std::initializer_list<const char *> parts, const char *what)
 {
     const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    glShaderSource(shader, static_cast<GLsizei>(parts.size()), parts.begin(), nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -49,8 +49,13 @@ GLuint compile(GLenum kind, const char *source, const char *what)
 
 GLuint linkProgram(const char *vertexSource, const char *fragmentSource, const char *what)
 {
-    const GLuint vertex = compile(GL_VERTEX_SHADER, vertexSource, what);
-    const GLuint fragment = vertex != 0 ? compile(GL_FRAGMENT_SHADER, fragmentSource, what) : 0;
+    return linkProgram(vertexSource, {fragmentSource}, what);
+}
+
+GLuint linkProgram(const char *vertexSource, std::initializer_list<const char *> fragmentParts, const char *what)
+{
+    const GLuint vertex = compile(GL_VERTEX_SHADER, {vertexSource}, what);
+    const GLuint fragment = vertex != 0 ? compile(GL_FRAGMENT_SHADER, fragmentParts, what) : 0;
     if (fragment == 0) {
         if (vertex != 0) glDeleteShader(vertex);
         return 0;

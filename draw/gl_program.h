@@ -1,11 +1,14 @@
-// The shader programs of the engine's own GL passes (the blend modes'
-// composition, the HAP Q colour conversion): compiling and linking with the
-// reason on stderr, and the vertex shader of a pass over the whole viewport.
+// The shader programs of morux's own GL passes (the blend modes'
+// composition, the HAP Q colour conversion, the recording's YUV planes):
+// compiling and linking with the reason on stderr, and the vertex shader of a
+// pass over the whole viewport.
 //
 // Threads: main thread only, with the GL context current.
 #pragma once
 
 #include <GL/gl.h>
+
+#include <initializer_list>
 
 namespace morux {
 
@@ -19,5 +22,8 @@ void drawViewportQuad();
 // or they do not link, said on stderr with what (e.g. "the blend mode
 // shader") and the compiler's log.
 GLuint linkProgram(const char *vertexSource, const char *fragmentSource, const char *what);
+// The same with a fragment shader made of parts (e.g. a shared head and one
+// of several mains), joined in order as glShaderSource joins them.
+GLuint linkProgram(const char *vertexSource, std::initializer_list<const char *> fragmentParts, const char *what);
 
 }  // namespace morux
