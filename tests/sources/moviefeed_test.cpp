@@ -465,11 +465,15 @@ TEST(MovieSource, ThousandUpdatesLeaveMemoryFlat)
     // Warm-up: several passes through the movie, loops included. The
     // decoder's buffer pools then rise and fall with the movie's pictures, so
     // the peaks of two runs of 1000 updates (about 17 passes each) are compared.
+    // The movie's own decoding thread runs ahead while the peaks are read, so
+    // a peak may or may not hold a picture in flight there (320 x 240 4:2:0,
+    // 113 kB; 149 kB more was seen on a loaded machine). Two pictures of room:
+    // a leak of even a packet an update (a few kB) would add megabytes.
     movie.update(0.05f, 400);
     const long first = peakMemoryOver(movie, 1000);
     const long second = peakMemoryOver(movie, 1000);
     ASSERT_GT(first, 0);
-    EXPECT_LE(second - first, 32) << "peak kB in use over the first 1000 updates " << first << ", over the next "
+    EXPECT_LE(second - first, 256) << "peak kB in use over the first 1000 updates " << first << ", over the next "
                                   << second;
 }
 
