@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -73,6 +74,15 @@ void sendOsc(const char *port, const char *path, const char *types, double value
 }
 
 }  // namespace
+
+// How long a proposal may take to reach the session: 1 s, or
+// LINK_PEER_PROPOSE_SECONDS where the program runs under the sanitizers (a
+// frame there takes many times as long, and the proposal leaves in a frame).
+std::chrono::seconds proposeWait()
+{
+    const char *seconds = std::getenv("LINK_PEER_PROPOSE_SECONDS");
+    return std::chrono::seconds(seconds ? std::atoi(seconds) : 1);
+}
 
 int main(int argc, char **argv)
 {
@@ -135,7 +145,7 @@ int main(int argc, char **argv)
         const auto sent = Clock::now();
         sendOsc(port, "/morux/tempo/bpm", "f", 140.0);
         const bool taken = waitUntil([&] { return std::fabs(link.captureAppSessionState().tempo() - 140.0) < 0.01; },
-                                     std::chrono::seconds(1));
+                                     proposeWait());
         std::printf("%s: session at %.4f bpm %.3f s after the OSC message\n", taken ? "ok" : "FAIL",
                     link.captureAppSessionState().tempo(), seconds(Clock::now() - sent));
         return taken ? 0 : 1;
