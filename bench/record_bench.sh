@@ -5,7 +5,7 @@
 # over 512x512 pictures, F12 pressed once so the control surface is hidden;
 # once plain and once with --record (H.264, the live video writer's settings:
 # libx264 preset ultrafast, tune zerolatency, CRF 20, x264's own thread
-# count; 4:2:0 drawn on the GPU where the renderer is one, by swscale on
+# count; 4:2:0 drawn on the GPU where the renderer is one, by libyuv on
 # llvmpipe; MORUX_YUV_ON_GPU=1 or 0 in the environment decides instead), the
 # two taking turns going first. Timed by swap_clock.so.
 #   bench/record_bench.sh BUILD_DIR [FRAMES] [RUNS] [CODEC]

@@ -102,7 +102,27 @@ void LiveOutput::waitIdle()
 
 void LiveOutput::offer(const uint8_t *picture, int64_t timeMicros, bool waitForRoom)
 {
-    if (!accepting()) return;
+    const int buffer = takeFreeBuffer(waitForRoom);
+    if (buffer < 0) return;
+    std::memcpy(buffers_[static_cast<size_t>(buffer)].data(), picture, pictureBytes_);
+    queue(buffer, timeMicros);
+}
+
+void LiveOutput::offerRgbaAsPlanes(const uint8_t *rgba, int width, int height, int64_t timeMicros, bool waitForRoom)
+{
+    // The buffers' size is the worker's, published before accepting().
+    if (!accepting() || pictureBytesOf(PictureLayout::Yuv420pPlanes, width, height) != pictureBytes_) return;
+    const int buffer = takeFreeBuffer(waitForRoom);
+    if (buffer < 0) return;
+    rgbaBottomUpToPlanes(rgba, width, height, buffers_[static_cast<size_t>(buffer)].data());
+    queue(buffer, timeMicros);
+}
+
+// Main thread: a free buffer for the next picture, or -1 (counted as
+// dropped) when the worker has none free or is not accepting.
+int LiveOutput::takeFreeBuffer(bool waitForRoom)
+{
+    if (!accepting()) return -1;
     offered_.fetch_add(1, std::memory_order_relaxed);
     int buffer = -1;
     const auto until = Clock::now() + kLastPictureWait;
@@ -113,9 +133,13 @@ void LiveOutput::offer(const uint8_t *picture, int64_t timeMicros, bool waitForR
     if (buffer < 0 && !free_->pop(buffer)) {
         dropped_.fetch_add(1, std::memory_order_relaxed);
         ++droppedSinceTaken_;
-        return;
+        return -1;
     }
-    std::memcpy(buffers_[static_cast<size_t>(buffer)].data(), picture, pictureBytes_);
+    return buffer;
+}
+
+void LiveOutput::queue(int buffer, int64_t timeMicros)
+{
     queued_->push(Picture{buffer, timeMicros});  // room for every buffer: never full
     wake_.notify_one();
 }

@@ -83,6 +83,12 @@ public:
     // the last pictures wait (up to a few seconds) for a free buffer
     // instead of being dropped.
     void offer(const uint8_t *picture, int64_t timeMicros, bool waitForRoom = false);
+    // Main thread: as offer, for an output started with the planes layout,
+    // given the width x height RGBA picture (rows bottom-up) instead: it is
+    // converted into the free buffer (rgbaBottomUpToPlanes), which costs the
+    // frame no more than copying the RGBA would and leaves the worker only
+    // the encoding.
+    void offerRgbaAsPlanes(const uint8_t *rgba, int width, int height, int64_t timeMicros, bool waitForRoom = false);
     // Main thread: waits until the worker has finished what it was doing
     // (the file of a stopped output finalised). For the end of the program.
     void waitIdle();
@@ -110,6 +116,8 @@ private:
     void prepareBuffers(const VideoWriterOptions &options);
     void recycleQueued();
     void beginSession(Session &session);
+    int takeFreeBuffer(bool waitForRoom);
+    void queue(int buffer, int64_t timeMicros);
     bool sessionStep(Session &session);
     bool writeQueued(Session &session);
     void endSession(Session &session, const char *how);

@@ -86,7 +86,7 @@ void LiveOutputs::startRecord(const OutputRegion &size)
     char name[kTargetRoom];
     recordTakeName(options_.record, ++recordTakes_, std::time(nullptr), name, sizeof name);
     recordTarget_.target.assign(name);
-    recordTarget_.layout = layoutFor(recordTarget_.codec, size.width);
+    recordTarget_.layout = layoutFor(recordTarget_.codec, size);
     recordTarget_.width = size.width;
     recordTarget_.height = size.height;
     record_.start(recordTarget_);
@@ -98,45 +98,63 @@ void LiveOutputs::startStream(const OutputRegion &size)
         note(streamProblem_);
         return;
     }
-    streamTarget_.layout = layoutFor(streamTarget_.codec, size.width);
+    streamTarget_.layout = layoutFor(streamTarget_.codec, size);
     streamTarget_.width = size.width;
     streamTarget_.height = size.height;
     stream_.start(streamTarget_);
 }
 
-// The planes where the encoder takes them, the width is a multiple of 8
-// (four codes a texel, Cb and Cr rows each a whole number of texels) and
-// the conversion is worth drawing here.
-PictureLayout LiveOutputs::layoutFor(const std::string &codec, int width)
+// The planes where the encoder takes them and the picture's sides are even
+// (whole 2 x 2 chroma blocks); RGBA for the rest.
+PictureLayout LiveOutputs::layoutFor(const std::string &codec, const OutputRegion &size)
 {
     const PictureLayout layout = cheapestLayoutFor(codec);
-    return layout == PictureLayout::Yuv420pPlanes && (width % 8 != 0 || !planesPass_.usable())
+    return layout == PictureLayout::Yuv420pPlanes && (size.width % 2 != 0 || size.height % 2 != 0)
                ? PictureLayout::RgbaBottomUp
                : layout;
 }
 
-bool LiveOutputs::reads(PictureLayout layout) const
+// The planes are drawn on the GPU where the pass is worth it and the width
+// is a multiple of 8 (four codes a texel, Cb and Cr rows each a whole number
+// of texels); otherwise the RGBA read-back is converted as the frame hands it
+// over (LiveOutput::offerRgbaAsPlanes).
+bool LiveOutputs::planesOnGpu() { return planesPass_.usable() && size_.width % 8 == 0; }
+
+bool LiveOutputs::takes(const LiveOutput &output, const VideoWriterOptions &target, Readback readback)
 {
-    return (record_.running() && recordTarget_.layout == layout) ||
-           (stream_.running() && streamTarget_.layout == layout);
+    if (!output.running()) return false;
+    const bool planes = target.layout == PictureLayout::Yuv420pPlanes;
+    return readback == Readback::GpuPlanes ? planes && planesOnGpu() : !planes || !planesOnGpu();
+}
+
+bool LiveOutputs::reads(Readback readback)
+{
+    return takes(record_, recordTarget_, readback) || takes(stream_, streamTarget_, readback);
 }
 
 // At the end of the program the last pictures may wait for room: nothing
 // is drawn any more, and the file should end with what was shown.
-void LiveOutputs::offer(PictureLayout layout, const uint8_t *picture, int64_t timeMicros)
+void LiveOutputs::offer(Readback readback, const uint8_t *picture, int64_t timeMicros)
 {
-    if (recordTarget_.layout == layout) record_.offer(picture, timeMicros, ending_);
-    if (streamTarget_.layout == layout) stream_.offer(picture, timeMicros, ending_);
+    const auto give = [&](LiveOutput &output, const VideoWriterOptions &target) {
+        if (!takes(output, target, readback)) return;
+        if (readback == Readback::Rgba && target.layout == PictureLayout::Yuv420pPlanes)
+            output.offerRgbaAsPlanes(picture, size_.width, size_.height, timeMicros, ending_);
+        else
+            output.offer(picture, timeMicros, ending_);
+    };
+    give(record_, recordTarget_);
+    give(stream_, streamTarget_);
 }
 
 void LiveOutputs::offerRgba(void *self, const uint8_t *picture, int64_t timeMicros)
 {
-    static_cast<LiveOutputs *>(self)->offer(PictureLayout::RgbaBottomUp, picture, timeMicros);
+    static_cast<LiveOutputs *>(self)->offer(Readback::Rgba, picture, timeMicros);
 }
 
 void LiveOutputs::offerPlanes(void *self, const uint8_t *picture, int64_t timeMicros)
 {
-    static_cast<LiveOutputs *>(self)->offer(PictureLayout::Yuv420pPlanes, picture, timeMicros);
+    static_cast<LiveOutputs *>(self)->offer(Readback::GpuPlanes, picture, timeMicros);
 }
 
 void LiveOutputs::drainReadbacks()
@@ -151,11 +169,10 @@ void LiveOutputs::drainReadbacks()
 void LiveOutputs::read(const OutputRegion &block)
 {
     const int64_t now = steadyMicros();
-    if (!reads(PictureLayout::RgbaBottomUp)) rgbaReadback_.discard();
-    if (!reads(PictureLayout::Yuv420pPlanes)) planesReadback_.discard();
-    if (reads(PictureLayout::RgbaBottomUp))
-        rgbaReadback_.read(block.x, block.y, block.width, block.height, now, offerRgba, this);
-    if (reads(PictureLayout::Yuv420pPlanes) && planesPass_.draw(block.x, block.y, block.width, block.height)) {
+    if (!reads(Readback::Rgba)) rgbaReadback_.discard();
+    if (!reads(Readback::GpuPlanes)) planesReadback_.discard();
+    if (reads(Readback::Rgba)) rgbaReadback_.read(block.x, block.y, block.width, block.height, now, offerRgba, this);
+    if (reads(Readback::GpuPlanes) && planesPass_.draw(block.x, block.y, block.width, block.height)) {
         GLint readFramebuffer = 0;
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, planesPass_.framebuffer());

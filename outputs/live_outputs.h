@@ -64,11 +64,16 @@ public:
     bool streaming() const { return stream_.running(); }
 
 private:
+    // The two read-backs: the output region's RGBA, and the planes the GPU
+    // pass drew.
+    enum class Readback { Rgba, GpuPlanes };
     static void offerRgba(void *self, const uint8_t *picture, int64_t timeMicros);
     static void offerPlanes(void *self, const uint8_t *picture, int64_t timeMicros);
-    void offer(PictureLayout layout, const uint8_t *picture, int64_t timeMicros);
-    PictureLayout layoutFor(const std::string &codec, int width);
-    bool reads(PictureLayout layout) const;
+    void offer(Readback readback, const uint8_t *picture, int64_t timeMicros);
+    static PictureLayout layoutFor(const std::string &codec, const OutputRegion &size);
+    bool planesOnGpu();
+    bool takes(const LiveOutput &output, const VideoWriterOptions &target, Readback readback);
+    bool reads(Readback readback);
     void read(const OutputRegion &block);
     void drainReadbacks();
     void startRecord(const OutputRegion &size);
@@ -80,9 +85,10 @@ private:
     int screenWidth_, screenHeight_;
     LiveOutput record_;
     LiveOutput stream_;
-    // An H.264 output takes the encoder's planes, converted on the GPU and
-    // read back at 1.5 bytes a pixel; the other codecs take RGBA. Each
-    // layout has its read-back, running while an output takes it.
+    // An H.264 output takes the encoder's planes: converted on the GPU and
+    // read back at 1.5 bytes a pixel where the renderer is a GPU, else read
+    // back as RGBA and converted as the frame hands them over. The other
+    // codecs take RGBA. Each read-back runs while an output takes it.
     YuvPlanesPass planesPass_;
     PboReadback rgbaReadback_, planesReadback_;
     VideoWriterOptions recordTarget_, streamTarget_;  // room reserved at construction

@@ -15,6 +15,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <libyuv/convert.h>
+
 namespace morux {
 namespace {
 
@@ -93,6 +95,18 @@ PictureLayout cheapestLayoutFor(const std::string &codec) {
     const AVCodec *encoder = encoderFor(codec);
     return encoder && pixelFormatFor(encoder) == AV_PIX_FMT_YUV420P ? PictureLayout::Yuv420pPlanes
                                                                     : PictureLayout::RgbaBottomUp;
+}
+
+void rgbaBottomUpToYuv420p(const uint8_t *rgba, int width, int height, uint8_t *y, int yStride, uint8_t *cb,
+                           int cbStride, uint8_t *cr, int crStride) {
+    // libyuv's "ABGR" is RGBA in memory. A negative height reads the rows
+    // from the last up, turning the picture upright in the same pass.
+    libyuv::ABGRToI420(rgba, width * 4, y, yStride, cb, cbStride, cr, crStride, width, -height);
+}
+
+void rgbaBottomUpToPlanes(const uint8_t *rgba, int width, int height, uint8_t *planes) {
+    uint8_t *chroma = planes + size_t(width) * size_t(height);
+    rgbaBottomUpToYuv420p(rgba, width, height, planes, width, chroma, width, chroma + width / 2, width);
 }
 
 size_t pictureBytesOf(PictureLayout layout, int width, int height) {
@@ -183,6 +197,11 @@ public:
             av_image_copy_plane(frame_->data[0], frame_->linesize[0], picture, width, width, height);
             av_image_copy_plane(frame_->data[1], frame_->linesize[1], chroma, width, width / 2, height / 2);
             av_image_copy_plane(frame_->data[2], frame_->linesize[2], chroma + width / 2, width, width / 2, height / 2);
+        } else if (encoder_->pix_fmt == AV_PIX_FMT_YUV420P) {
+            // Several times faster than swscale's exact conversion
+            // (bench/README.md, row 14), within a code or two of it.
+            rgbaBottomUpToYuv420p(picture, width, height, frame_->data[0], frame_->linesize[0], frame_->data[1],
+                                  frame_->linesize[1], frame_->data[2], frame_->linesize[2]);
         } else {
             // Bottom-up rows: start at the last row and step backwards, so
             // the picture is turned the right way up in the same pass as the
@@ -237,7 +256,7 @@ private:
                             ", not the yuv420p planes",
                         error);
         if (encoder_->pix_fmt == AV_PIX_FMT_YUV420P) {
-            // What swscale's default and the GPU pass both make: BT.601 at
+            // What libyuv and the GPU pass both make: BT.601 at
             // limited range. Said in the file, so players do not guess
             // BT.709 for an HD picture and shift its colours.
             encoder_->colorspace = AVCOL_SPC_SMPTE170M;
@@ -290,7 +309,8 @@ private:
         frame_->width = options_.width;
         frame_->height = options_.height;
         if (av_frame_get_buffer(frame_, 0) < 0) return fail("out of memory for the picture", error);
-        if (options_.layout == PictureLayout::Yuv420pPlanes) return true;
+        // 4:2:0 is made by libyuv (write) or arrives made; swscale for the rest.
+        if (encoder_->pix_fmt == AV_PIX_FMT_YUV420P) return true;
         scaler_ = sws_getContext(options_.width, options_.height, AV_PIX_FMT_RGBA, options_.width, options_.height,
                                  encoder_->pix_fmt, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr,
                                  nullptr);

@@ -32,8 +32,8 @@ public:
     // Whether the conversion is worth drawing here: this GL compiles it
     // (tried once; a failure is said once on stderr) and the renderer is a
     // GPU. A software renderer (llvmpipe, softpipe) draws on the CPUs the
-    // encoder needs, and there the pass costs several times swscale's
-    // conversion on the encoder's thread (bench/README.md, row 14).
+    // encoder needs, and there the pass costs several times the CPU's
+    // conversion (bench/README.md, row 14).
     // MORUX_YUV_ON_GPU=1 (or 0) decides instead. Needs the context current.
     bool usable();
     // Converts the width x height block at (x, y) (lower-left origin) of the

@@ -12,6 +12,8 @@ packages=(
   # installing jackd2 afterwards would remove librtmidi-dev.
   libjack-jackd2-dev librtmidi-dev jackd2 python3-rtmidi
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
+  # recording: RGBA to the encoder's 4:2:0 planes, SIMD on the worker thread
+  libyuv-dev
   imagemagick libtinyobjloader-dev
   libfreetype-dev fonts-dejavu-core python3
   frei0r-plugins frei0r-plugins-dev

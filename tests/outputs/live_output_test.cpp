@@ -164,6 +164,28 @@ TEST(LiveOutput, WritesEveryPictureInOrderWithItsTimeLessTheFirstAndFinishesOnSt
     EXPECT_EQ(output.framesOffered(), 4u);
 }
 
+// An H.264 output on a renderer that does not draw the planes: the frame
+// hands over RGBA, the buffer holds the planes (black and white RGBA are
+// luma 16 and 235 at limited range), and a picture of another size than
+// the output was started with is not taken.
+TEST(LiveOutput, RgbaHandedToAPlanesOutputArrivesConverted)
+{
+    WriterLog log;
+    LiveOutput output(settingsFor(log, false));
+    VideoWriterOptions options = target();
+    options.layout = PictureLayout::Yuv420pPlanes;
+    output.start(options);
+    ASSERT_TRUE(waitAccepting(output));
+    output.offerRgbaAsPlanes(picture(0).data(), kWidth, kHeight, 1000);
+    output.offerRgbaAsPlanes(picture(255).data(), kWidth, kHeight, 2000);
+    ASSERT_TRUE(log.waitFor([&] { return log.pts.size() == 2; }));
+    output.offerRgbaAsPlanes(picture(255, kWidth * 2, kHeight).data(), kWidth * 2, kHeight, 3000);
+    output.stop();
+    output.waitIdle();
+    EXPECT_EQ(log.firstBytes, (std::vector<uint8_t>{16, 235}));
+    EXPECT_EQ(output.framesOffered(), 2u);
+}
+
 TEST(LiveOutput, ABusyWriterMakesTheFrameDropAndCountNotWait)
 {
     WriterLog log;

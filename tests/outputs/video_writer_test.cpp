@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -216,6 +217,23 @@ TEST(VideoWriter, PlanesForTheFourTwoZeroEncoderOnly) {
 
 // The planes (here swscale's, laid out as the GPU draws them) give the file
 // the RGBA path gives: the same decoded pictures, tagged BT.601 limited range.
+// The planes of a bottom-up RGBA picture as the live outputs convert them.
+std::vector<uint8_t> convertedPlanes(const std::vector<uint8_t> &rgba, int width, int height) {
+    std::vector<uint8_t> planes(morux::pictureBytesOf(PictureLayout::Yuv420pPlanes, width, height));
+    morux::rgbaBottomUpToPlanes(rgba.data(), width, height, planes.data());
+    return planes;
+}
+
+// A picture with an edge in green across it, so that chroma filters show.
+std::vector<uint8_t> edgedPicture(int width, int height, int index) {
+    std::vector<uint8_t> rgba = picture(width, height, index);
+    for (int x = 0; x < width; ++x) rgba[size_t(x) * 4 + 1] = uint8_t(x * 2);
+    return rgba;
+}
+
+// The planes given ready (as the live outputs convert them on the frame's
+// hand-over) are encoded exactly as the writer's own conversion of the RGBA
+// picture: the same file, picture for picture.
 TEST(VideoWriter, PlanesEncodeAsTheRgbaPathDoes) {
     morux_test::ScratchFolder folder;
     const int width = 98, height = 54, frames = 8;
@@ -229,10 +247,9 @@ TEST(VideoWriter, PlanesEncodeAsTheRgbaPathDoes) {
         auto writer = VideoWriter::open(options, &error);
         ASSERT_TRUE(writer) << error;
         for (int i = 0; i < frames; ++i) {
-            std::vector<uint8_t> rgba = picture(width, height, i);
-            for (int x = 0; x < width; ++x) rgba[size_t(x) * 4 + 1] = uint8_t(x * 2);  // an edge in green
+            const std::vector<uint8_t> rgba = edgedPicture(width, height, i);
             const std::vector<uint8_t> given =
-                layout == PictureLayout::RgbaBottomUp ? rgba : morux_test::swscalePlanes(rgba.data(), width, height);
+                layout == PictureLayout::RgbaBottomUp ? rgba : convertedPlanes(rgba, width, height);
             ASSERT_TRUE(writer->write(given.data(), micros(i, 30), &error)) << error;
         }
         ASSERT_TRUE(writer->finish(&error)) << error;
@@ -244,6 +261,26 @@ TEST(VideoWriter, PlanesEncodeAsTheRgbaPathDoes) {
     }
     ASSERT_EQ(decoded[0].size(), size_t(width) * height * 3 / 2 * frames);
     EXPECT_TRUE(decoded[0] == decoded[1]);
+}
+
+// The CPU conversion's colours are those the file is tagged with (BT.601,
+// limited range) and those the GPU pass makes: swscale's conversion of the
+// same picture, upright, within one code for luma; chroma within two, the two
+// averaging a 2 x 2 block in different orders.
+TEST(VideoWriter, RgbaPathConvertsAsSwscaleDoes) {
+    const int width = 98, height = 54;
+    const std::vector<uint8_t> rgba = edgedPicture(width, height, 3);
+    const std::vector<uint8_t> ours = convertedPlanes(rgba, width, height);
+    const std::vector<uint8_t> reference = morux_test::swscalePlanes(rgba.data(), width, height);
+    ASSERT_EQ(ours.size(), reference.size());
+    const size_t luma = size_t(width) * height;
+    int worstLuma = 0, worstChroma = 0;
+    for (size_t i = 0; i < ours.size(); ++i) {
+        int &worst = i < luma ? worstLuma : worstChroma;
+        worst = std::max(worst, std::abs(int(ours[i]) - int(reference[i])));
+    }
+    EXPECT_LE(worstLuma, 1);
+    EXPECT_LE(worstChroma, 2);
 }
 
 struct FaultCase {
