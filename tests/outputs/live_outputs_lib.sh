@@ -20,6 +20,12 @@
 #   summary_field OUT WORD
 #                      the number before WORD in the last "finished"/"cut short"
 #                      summary line of OUT ("drawn", "written", "dropped")
+#   stream_ten_pictures DIR RECEIVE STREAM LABEL
+#                      the ffmpeg program reads RECEIVE (a URL) into
+#                      DIR/got01.png ... got10.png while the staged program runs
+#                      DIR/steps.sh under Xvfb with --stream STREAM; fails
+#                      (messages starting with LABEL) unless both end well.
+#                      Needs $with_xvfb and $here.
 
 outputs_dir() {
   local dir="$work/$1" entry
@@ -53,6 +59,16 @@ summary_field() {
 last_packet_time() {
   ffprobe -v error -select_streams v:0 -show_entries packet=pts_time -of csv=p=0 "$1" 2>/dev/null |
     awk -F, '$1 != "" && $1 != "N/A" { t = $1 } END { print t + 0 }'
+}
+
+stream_ten_pictures() {
+  local dir=$1 receive=$2 stream=$3 label=$4 receiver
+  (cd "$dir" && timeout 120 ffmpeg -v error -i "$receive" -frames:v 10 -y got%02d.png >receiver.txt 2>&1) &
+  receiver=$!
+  sleep 0.5
+  (cd "$dir" && MORUX_MIDI_SCRIPT=script.txt timeout 300 "$with_xvfb" 1024x768 "$here/inside_xvfb.sh" "$dir" \
+    "$dir/steps.sh" --frames 1000000 --stream "$stream") || fail "${label}exit status $?"
+  wait "$receiver" || fail "${label}the receiver got no 10 pictures: $(cat "$dir/receiver.txt")"
 }
 
 require() {

@@ -28,13 +28,7 @@ for _ in $(seq 600); do [ -e "$dir/got10.png" ] && break; sleep 0.1; done
 sleep 0.5
 STEPS
 # The listener times out after 60 s without a caller.
-(cd "$dir" && timeout 120 ffmpeg -v error -i "$url?mode=listener&listen_timeout=60000000" -frames:v 10 -y got%02d.png \
-  >receiver.txt 2>&1) &
-receiver=$!
-sleep 0.5
-(cd "$dir" && MORUX_MIDI_SCRIPT=script.txt timeout 300 "$with_xvfb" 1024x768 "$here/inside_xvfb.sh" "$dir" \
-  "$dir/steps.sh" --frames 1000000 --stream "$url") || fail "exit status $?"
-wait "$receiver" || fail "the receiver got no 10 pictures: $(cat "$dir/receiver.txt")"
+stream_ten_pictures "$dir" "$url?mode=listener&listen_timeout=60000000" "$url" ""
 echo "srt: $(grep -hE '^stream: ' "$dir/out.txt" "$dir/err.txt" | tr '\n' '|')"
 [ "$(identify -format '%wx%h' "$dir/got10.png" 2>/dev/null)" = 320x240 ] ||
   fail "the tenth received picture is not 320x240"

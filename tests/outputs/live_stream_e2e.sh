@@ -31,13 +31,7 @@ for _ in $(seq 1200); do [ "$(lines '^stream: streaming to')" -ge 2 ] && break; 
 for _ in $(seq 600); do [ -e "$dir/got10.png" ] && break; sleep 0.1; done
 sleep 0.5
 STEPS
-(cd "$dir" && timeout 120 ffmpeg -v error -i 'udp://127.0.0.1:19241?timeout=60000000' -frames:v 10 -y got%02d.png \
-  >receiver.txt 2>&1) &
-receiver=$!
-sleep 0.5
-(cd "$dir" && MORUX_MIDI_SCRIPT=script.txt timeout 300 "$with_xvfb" 1024x768 "$here/inside_xvfb.sh" "$dir" \
-  "$dir/steps.sh" --frames 1000000 --stream udp://127.0.0.1:19241) || fail "udp: exit status $?"
-wait "$receiver" || fail "udp: the receiver got no 10 pictures: $(cat "$dir/receiver.txt")"
+stream_ten_pictures "$dir" 'udp://127.0.0.1:19241?timeout=60000000' udp://127.0.0.1:19241 "udp: "
 echo "udp: $(stream_lines "$dir/out.txt" | tr '\n' '|')"
 [ "$(identify -format '%wx%h' "$dir/got10.png" 2>/dev/null)" = 320x240 ] ||
   fail "udp: the tenth received picture is not 320x240"
