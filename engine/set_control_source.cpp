@@ -24,10 +24,13 @@ void SetControlSource::queue(const int32_t *messages, int count, const char *pat
 
 void SetControlSource::checkSlots(const char *path)
 {
-    bool effects[kSlots], textures[kSlots], dropped[kTracks];
+    bool effects[kSlots], textures[kSlots], named[kSlots], dropped[kTracks];
+    // Only the slots the set names: waiting for a slot the start-up bank
+    // still loads waits for its whole sub-bank.
+    markTextureSlotsNamed(messages_.data(), count_, named);
     for (int s = 0; s < kSlots; ++s) {
         effects[s] = effectSlots_[s].loaded();
-        if (!textureSlots_[s].valid() && loadTexture_) loadTexture_(s);
+        if (named[s] && !textureSlots_[s].valid() && loadTexture_) loadTexture_(s);
         textures[s] = textureSlots_[s].valid();
     }
     count_ = dropTracksNamingEmptySlots(messages_.data(), count_, {effects, textures}, dropped);

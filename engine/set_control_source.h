@@ -26,9 +26,10 @@ public:
     {
     }
 
-    // Called for each texture slot not filled yet before a set's slots are
-    // checked, so that a picture the bank still loads at start-up is in
-    // (TextureBank::loadNow) rather than taken for a slot no longer filled.
+    // Called for each texture slot the set names that is not filled yet,
+    // before the set's slots are checked, so that a picture the bank still
+    // loads at start-up is in (TextureBank::loadNow) rather than taken for a
+    // slot no longer filled.
     void setTextureLoader(std::function<void(int slot)> loadNow) { loadTexture_ = std::move(loadNow); }
 
     const char *name() const override { return "sets"; }

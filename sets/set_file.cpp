@@ -94,6 +94,14 @@ void reportMalformedSetLines(const std::string &path, const SetFileRead &read)
         std::fprintf(stderr, "morux: set %s:%d: malformed line skipped\n", path.c_str(), line);
 }
 
+void markTextureSlotsNamed(const int32_t *messages, int count, bool slots[128])
+{
+    std::fill(slots, slots + 128, false);
+    for (int i = 0; i < count; ++i)
+        if ((moruMidiStatus(messages[i]) & 0xF0) == 0xB0 && moruMidiData1(messages[i]) == MORU_CC_TEXTURE)
+            slots[moruMidiData2(messages[i])] = true;
+}
+
 int dropTracksNamingEmptySlots(int32_t *messages, int count, const FilledSlots &filled, bool tracks[16])
 {
     std::fill(tracks, tracks + 16, false);

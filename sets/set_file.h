@@ -36,6 +36,10 @@ struct FilledSlots {
     const bool *effects;
     const bool *textures;
 };
+// Marks in slots (128 entries, cleared first) each texture slot a texture
+// (53) message of messages names: the slots a set needs filled.
+void markTextureSlotsNamed(const int32_t *messages, int count, bool slots[128]);
+
 // Drops from messages every track message (HeldControllers::ofTrack, and
 // anything but a control change) of each track whose effect (52) or texture
 // (53) message names a slot that is not filled, so the track stays as it is;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -96,6 +98,20 @@ TEST(SetFile, TracksNamingEmptySlotsAreLeftOutWhole)
                                          moruPackMidi(0xB1, 7, 100), moruPackMidi(0xBF, 26, 15),
                                          moruPackMidi(0xBF, 85, 0)}));
     for (int t = 0; t < 16; ++t) EXPECT_EQ(dropped[t], t == 2 || t == 15) << t;
+}
+
+// The texture slots a set needs: those its texture messages name, on any
+// track, and no others (a set restored at start-up waits for exactly these).
+TEST(SetFile, TheTextureSlotsASetNamesAreMarked)
+{
+    const std::vector<int32_t> set = {
+        moruPackMidi(0xB1, 53, 5),  moruPackMidi(0xBF, 53, 127), moruPackMidi(0xB2, 52, 9),  // effect 9: no
+        moruPackMidi(0xB3, 7, 40),  moruPackMidi(0x93, 53, 60),  moruPackMidi(0xB4, 53, 0),
+    };
+    bool slots[128];
+    std::fill(slots, slots + 128, true);
+    markTextureSlotsNamed(set.data(), static_cast<int>(set.size()), slots);
+    for (int s = 0; s < 128; ++s) EXPECT_EQ(slots[s], s == 0 || s == 5 || s == 127) << s;
 }
 
 TEST(SetFile, NeighboursStepInNameOrderAndWrap)
