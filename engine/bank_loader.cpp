@@ -37,12 +37,19 @@ std::string movieFolder(const std::string &root, int subBank)
     return inWorkingFolder(root, relative);
 }
 
+namespace {
+int64_t modificationTimeOf(const struct stat &st)
+{
+    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+}  // namespace
+
 // 0 when the file cannot be looked at (it is then read, and fails, anyway).
 int64_t fileModificationTime(const char *path)
 {
     struct stat st {};
     if (stat(path, &st) != 0) return 0;
-    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return modificationTimeOf(st);
 }
 
 unsigned BankLoader::threadsFor(unsigned wanted) { return std::min(wanted, 8u); }
@@ -214,7 +221,7 @@ void BankLoader::rescan(Entry &marker, std::unique_lock<std::mutex> &lock)
             const std::string path = pathJoin(folder, file);
             struct stat st {};
             if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-            found.push_back({file, path, static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec});
+            found.push_back({file, path, modificationTimeOf(st)});
         }
     };
     for (int s = 0; s < kSubBanks; ++s) {

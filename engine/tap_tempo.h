@@ -6,12 +6,13 @@
 #pragma once
 
 #include "engine_clock.h"
+#include "moruControllers.h"
 
 namespace morux {
 
 class TapTempo {
 public:
-    static constexpr int kTapsPerMeasurement = 5;
+    static constexpr int kTapsPerMeasurement = MORU_TAPS_PER_MEASUREMENT;
 
     void tap(EngineClock &clock);
     // The next tap starts a new measurement.

@@ -80,7 +80,7 @@ void TextureBank::scanSubBank(int s, const PixelSources &sources, const std::str
     sub.aspect = aspect.mode;
     if (PixelSource *movies = sources.movieFeed()) {
         if (bank == 0 && s == 0) sub.count = (sources.hasScreenFeed() ? 1 : 0) + (sources.hasVideoFeed() ? 1 : 0);
-        sub.folder = inWorkingFolder(root, relative) + "/movs";
+        sub.folder = movieFolder(root, s);  // the rescan matches its movies by this path
         scanMovies(sub, *movies);
     }
     if (!images_) return;

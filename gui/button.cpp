@@ -92,7 +92,8 @@ void Button::draw() const
     drawWindow(window);
 }
 
-void Button::drawWithTexture(const TextureSlot *texture) const
+template <typename Texture>
+void Button::drawTextured(const Texture *texture) const
 {
     if (!present_) return;
     beginDraw();
@@ -100,12 +101,8 @@ void Button::drawWithTexture(const TextureSlot *texture) const
     drawWindow(windowOf(texture));
 }
 
-void Button::drawWithTexture(const ImageTexture *texture) const
-{
-    if (!present_) return;
-    beginDraw();
-    bindIfLoaded(texture);
-    drawWindow(windowOf(texture));
-}
+void Button::drawWithTexture(const TextureSlot *texture) const { drawTextured(texture); }
+
+void Button::drawWithTexture(const ImageTexture *texture) const { drawTextured(texture); }
 
 }  // namespace morux

@@ -52,6 +52,9 @@ private:
     void beginDraw() const;
     // The window's quad, then the overlay left.
     void drawWindow(const TextureWindow &window) const;
+    // Both drawWithTexture: the texture bound, its window drawn.
+    template <typename Texture>
+    void drawTextured(const Texture *texture) const;
 
     bool present_;
     PixelRect rect_;

@@ -32,12 +32,12 @@ public:
     // A new texture holding the image file. A file that cannot be opened
     // ends the process (the image reader's contract).
     ImageTexture *load(const char *file);
-    // GUIbtn.rgb under "Button", loaded on the first call and shared.
+    // GUIbtn.rgb, loaded on the first call and shared.
     ImageTexture *buttonFace();
     // The shared button face first (so it is loaded once, before any custom
-    // face), then the file under "custom".
+    // face), then the file.
     ImageTexture *customButtonFace(const char *file);
-    // GUIslider.rgb under "Slider", loaded on the first call and shared.
+    // GUIslider.rgb, loaded on the first call and shared.
     ImageTexture *sliderImage();
 
 private:

@@ -14,6 +14,9 @@
  *      86, sets 87 and 88, blend mode 89, beat-locked transitions 90 to 94,
  *      bank reload 96, live recording 3 and stream 9. 61 to 63, 95 and 97
  *      to 99 stay free.
+ *   5  MORU_TAPS_PER_MEASUREMENT: how many taps of 24 make one measurement,
+ *      for tools that follow the beat's restarts (MIDI clock out). No
+ *      controller added or changed.
  *
  * Track controllers act on the track of the message's channel (channel n,
  * status 0xB0 + n, is track n; a channel above the last track is the last
@@ -28,7 +31,7 @@
 #ifndef MORU_CONTROLLERS_H
 #define MORU_CONTROLLERS_H
 
-#define MORU_CONTROLLERS_VERSION 4
+#define MORU_CONTROLLERS_VERSION 5
 
 /* The channel (0-based, 15 = MIDI channel 16, status 0xBF) on which tools
  * send the "any channel" system controllers. */
@@ -54,8 +57,12 @@
 /* The control panel's selected track = value (0..15; larger values select
  * the last track). */
 #define MORU_CC_SELECT_TRACK 20
-/* One tap of tap tempo when value >= 64 (a release, value < 64, does nothing). */
+/* One tap of tap tempo when value >= 64 (a release, value < 64, does nothing).
+ * Taps come in measurements of MORU_TAPS_PER_MEASUREMENT: the first restarts
+ * the beat (as 25 does), the last sets the tempo from the beats between;
+ * 59 starts a new measurement. */
 #define MORU_CC_TAP_TEMPO 24
+#define MORU_TAPS_PER_MEASUREMENT 5
 /* Restarts the clock's time at 0 at the next frame, as a key press does; any value. */
 #define MORU_CC_TEMPO_RESTART 25
 /* A precise tempo, as a 14-bit number of sixteenths of a beat per minute:

@@ -23,8 +23,6 @@ constexpr double kPulsesPerBeat = 24.0;
 constexpr double kLongestCatchUpSeconds = 0.25;
 constexpr auto kLongestCatchUp = static_cast<int64_t>(kLongestCatchUpSeconds * 1e9);  // ns
 constexpr int64_t kLongestSlice = 50000000;                                           // ns
-// As engine/tap_tempo.h counts: the first of five taps restarts the beat.
-constexpr int kTapsPerMeasurement = 5;
 
 double clampBpm(double bpm) { return std::clamp(bpm, 1.0, 999.0); }
 
@@ -48,7 +46,7 @@ bool TempoMirror::follow(const int32_t *messages, int count)
         case MORU_CC_TAP_TEMPO:
             if (value < 64) break;  // a release, as the engine reads it
             if (taps_ == 0) restarted = true;
-            taps_ = (taps_ + 1) % kTapsPerMeasurement;
+            taps_ = (taps_ + 1) % MORU_TAPS_PER_MEASUREMENT;
             break;
         case MORU_CC_TAP_CLEAR: taps_ = 0; break;
         default: break;

@@ -14,8 +14,10 @@ namespace morux {
 class PboReadback {
 public:
     static constexpr int kInFlight = 3;
-    // Receives one finished picture: width x height RGBA rows bottom-up,
-    // valid only during the call, and the time given when it was read.
+    // Receives one finished picture: the block's width x height texels as
+    // read (RGBA rows bottom-up; for the planes target, the planes' bytes,
+    // four codes a texel), valid only during the call, and the time given
+    // when it was read.
     using Sink = void (*)(void *context, const uint8_t *pixels, int64_t timeMicros);
 
     PboReadback() = default;

@@ -15,9 +15,9 @@
 // coefficients and rounding against the shader's floats and the 8-bit
 // filtering of the samples).
 //
-// Threads: main thread only (the GL context). Its texture, target and
-// programs are made at the first draw of a size; drawing allocates nothing
-// of ours.
+// Threads: main thread only (the GL context). Its programs are compiled by
+// the first usable(), its texture and target made at the first draw of a
+// size; drawing allocates nothing of ours.
 #pragma once
 
 namespace morux {
