@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "rgba_to_yuv.h"
+
 namespace morux {
 
 namespace {

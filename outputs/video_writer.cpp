@@ -15,7 +15,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <libyuv/convert.h>
+#include "rgba_to_yuv.h"
 
 namespace morux {
 namespace {
@@ -95,18 +95,6 @@ PictureLayout cheapestLayoutFor(const std::string &codec) {
     const AVCodec *encoder = encoderFor(codec);
     return encoder && pixelFormatFor(encoder) == AV_PIX_FMT_YUV420P ? PictureLayout::Yuv420pPlanes
                                                                     : PictureLayout::RgbaBottomUp;
-}
-
-void rgbaBottomUpToYuv420p(const uint8_t *rgba, int width, int height, uint8_t *y, int yStride, uint8_t *cb,
-                           int cbStride, uint8_t *cr, int crStride) {
-    // libyuv's "ABGR" is RGBA in memory. A negative height reads the rows
-    // from the last up, turning the picture upright in the same pass.
-    libyuv::ABGRToI420(rgba, width * 4, y, yStride, cb, cbStride, cr, crStride, width, -height);
-}
-
-void rgbaBottomUpToPlanes(const uint8_t *rgba, int width, int height, uint8_t *planes) {
-    uint8_t *chroma = planes + size_t(width) * size_t(height);
-    rgbaBottomUpToYuv420p(rgba, width, height, planes, width, chroma, width, chroma + width / 2, width);
 }
 
 size_t pictureBytesOf(PictureLayout layout, int width, int height) {

@@ -25,23 +25,13 @@ enum class PictureLayout {
     // 4:2:0, swscale to any other format).
     RgbaBottomUp,
     // The encoder's 4:2:0 planes, already converted (outputs/yuv_planes_pass.h
-    // makes them on the GPU, rgbaBottomUpToPlanes on the CPU): width x height
+    // makes them on the GPU, rgba_to_yuv.h on the CPU): width x height
     // luma rows top-down, stride width, then height / 2 rows of width bytes,
     // each the Cb row (width / 2 bytes) followed by the Cr row. BT.601,
     // limited range. Only for encoders of yuv420p (H.264); width and height
     // even.
     Yuv420pPlanes,
 };
-
-// Converts a width x height RGBA picture, rows bottom-up, to 4:2:0 planes,
-// upright: BT.601 at limited range, chroma the mean of each 2 x 2 block
-// (libyuv, SIMD). The planes' rows are at y, cb and cr with their strides.
-// GL-free; any thread; touches only the memory given.
-void rgbaBottomUpToYuv420p(const uint8_t *rgba, int width, int height, uint8_t *y, int yStride, uint8_t *cb,
-                           int cbStride, uint8_t *cr, int crStride);
-// The same into a buffer of pictureBytesOf(Yuv420pPlanes, ...) bytes in the
-// planes layout; width and height even.
-void rgbaBottomUpToPlanes(const uint8_t *rgba, int width, int height, uint8_t *planes);
 
 // The layout the writer of codec takes most cheaply: the planes when its
 // encoder takes 4:2:0 (H.264), RGBA for the rest (ffv1, utvideo, mjpeg keep

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "rgba_to_yuv.h"
 #include "scratch_folder.h"
 #include "swscale_planes.h"
 
