@@ -22,6 +22,7 @@ done <<'TABLE'
 @LIB@/morulib/imgdecode.so
 @LIB@/morulib/imagefeed.so
 @LIB@/morulib/moviefeed.so
+@LIB@/morulib/moviefeed_ffmpeg.so
 @LIB@/morulib/screenfeed.so
 @LIB@/morulib/midiport.so
 share/morux/resources/ascii.rgb
