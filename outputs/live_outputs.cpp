@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "output_target.h"
+#include "video_writer_module.h"
 
 namespace morux {
 
@@ -166,6 +167,10 @@ void LiveOutputs::read(const OutputRegion &block)
 
 void LiveOutputs::frame(const OutputRegion &region, bool &recordOn, bool &streamOn)
 {
+    // The encoder (morulib/videowriter.so) is loaded off the frame loop when
+    // an output is first switched on: until it is in, the switch stays on
+    // and nothing starts (nothing can be running before it).
+    if (((recordOn && !recordOn_) || (streamOn && !streamOn_)) && !videoWriterModuleReady()) return;
     const bool wasRunning = record_.running() || stream_.running();
     if (!wasRunning) size_ = outputSizeOf(region);
     // Pictures still in flight belong to an output about to stop.

@@ -1,0 +1,116 @@
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "output_target.h"
+#include "video_writer_module.h"
+
+namespace morux {
+namespace {
+
+// The module beside the running program, else in the build's stage.
+std::string modulePath()
+{
+    static constexpr const char kModule[] = "morulib/videowriter.so";
+    char exe[4096];
+    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (length > 0) {
+        std::string path(exe, static_cast<size_t>(length));
+        path = path.substr(0, path.rfind('/') + 1) + kModule;
+        if (access(path.c_str(), F_OK) == 0) return path;
+    }
+    return std::string(MORUX_STAGE_FOLDER "/") + kModule;
+}
+
+class ModuleLoader {
+public:
+    ~ModuleLoader()
+    {
+        if (background_.joinable()) background_.join();
+    }
+
+    const VideoWriterModule *load(std::string *error)
+    {
+        std::call_once(once_, [this] { loadNow(); });
+        if (!module_ && error) *error = failure_;
+        return module_;
+    }
+
+    bool ready()
+    {
+        if (done_.load(std::memory_order_acquire)) return true;
+        std::call_once(backgroundOnce_, [this] { background_ = std::thread([this] { load(nullptr); }); });
+        return false;
+    }
+
+private:
+    void loadNow()
+    {
+        const std::string path = modulePath();
+        void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        using Export = const VideoWriterModule *(*)();
+        const auto entry = handle ? reinterpret_cast<Export>(dlsym(handle, MORUX_VIDEO_WRITER_MODULE_EXPORT)) : nullptr;
+        const VideoWriterModule *module = entry ? entry() : nullptr;
+        if (module && module->version == VideoWriterModule::kVersion) {
+            // Kept loaded for the process's life: writers outlive any call.
+            module_ = module;
+        } else {
+            failure_ = "cannot load the FFmpeg encoder " + path + " (" +
+                       (!handle ? std::string(dlerror()) : module ? "another version" : "no " MORUX_VIDEO_WRITER_MODULE_EXPORT) +
+                       ")";
+            std::fprintf(stderr, "morux: %s; no recording, stream or render\n", failure_.c_str());
+            if (handle) dlclose(handle);
+        }
+        done_.store(true, std::memory_order_release);
+    }
+
+    std::once_flag once_, backgroundOnce_;
+    std::thread background_;
+    const VideoWriterModule *module_ = nullptr;
+    std::string failure_;
+    std::atomic<bool> done_{false};
+};
+
+ModuleLoader loader;
+
+}  // namespace
+
+const VideoWriterModule *videoWriterModule(std::string *error) { return loader.load(error); }
+
+bool videoWriterModuleReady() { return loader.ready(); }
+
+std::unique_ptr<VideoWriter> VideoWriter::open(const VideoWriterOptions &options, std::string *error)
+{
+    const VideoWriterModule *module = videoWriterModule(error);
+    return module ? module->open(options, error) : nullptr;
+}
+
+PictureLayout cheapestLayoutFor(const std::string &codec)
+{
+    const VideoWriterModule *module = videoWriterModule();
+    return module ? module->cheapestLayoutFor(codec) : PictureLayout::RgbaBottomUp;
+}
+
+size_t pictureBytesOf(PictureLayout layout, int width, int height)
+{
+    const size_t pixels = size_t(width) * size_t(height);
+    return layout == PictureLayout::Yuv420pPlanes ? pixels + pixels / 2 : pixels * 4;
+}
+
+bool ffmpegWritesScheme(const std::string &scheme)
+{
+    const VideoWriterModule *module = videoWriterModule();
+    return module && module->writesScheme(scheme);
+}
+
+std::string ffmpegOutputSchemes()
+{
+    const VideoWriterModule *module = videoWriterModule();
+    return module ? module->outputSchemes() : std::string();
+}
+
+}  // namespace morux
