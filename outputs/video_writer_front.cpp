@@ -12,16 +12,18 @@
 namespace morux {
 namespace {
 
-// The module beside the running program, else in the build's stage.
+// The module in the morulib folder beside the running program (staged or
+// installed); a program without one (a test in the build tree) takes the
+// build's stage.
 std::string modulePath()
 {
     static constexpr const char kModule[] = "morulib/videowriter.so";
     char exe[4096];
     const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (length > 0) {
-        std::string path(exe, static_cast<size_t>(length));
-        path = path.substr(0, path.rfind('/') + 1) + kModule;
-        if (access(path.c_str(), F_OK) == 0) return path;
+        std::string folder(exe, static_cast<size_t>(length));
+        folder.erase(folder.rfind('/') + 1);
+        if (access((folder + "morulib").c_str(), F_OK) == 0) return folder + kModule;
     }
     return std::string(MORUX_STAGE_FOLDER "/") + kModule;
 }

@@ -6,8 +6,9 @@
 // dlopen of about 0.1 s); the live outputs ask videoWriterModuleReady first,
 // which loads it on a thread of its own, so the frame loop never waits for it.
 //
-// The module is found beside the program (morulib/videowriter.so next to the
-// executable), else in the build's stage (test programs). Without it every
+// The module is morulib/videowriter.so beside the program when the program
+// has a morulib folder (staged or installed), else the build stage's (test
+// programs in the build tree). Without it every
 // output fails with one line naming the file and the loader's reason; the
 // show goes on.
 #pragma once
