@@ -67,6 +67,9 @@ LiveOutputs::LiveOutputs(OutputOptions options, int screenWidth, int screenHeigh
     recordTarget_.live = streamTarget_.live = true;
     streamTarget_.target = options_.stream;
     streamTarget_.codec = "h264";
+    // A program started with the recording on records from its first frame:
+    // the encoder is loaded now, at start-up, not while the frames wait.
+    if (!options_.record.empty()) videoWriterModule();
     // Known at start-up, so switching the stream on only reports it.
     const std::string scheme = urlScheme(options_.stream);
     if (options_.stream.empty())

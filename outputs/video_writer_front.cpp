@@ -1,11 +1,12 @@
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
+#include "dynamic_library.h"
 #include "output_target.h"
 #include "video_writer_module.h"
 
@@ -45,27 +46,36 @@ public:
     bool ready()
     {
         if (done_.load(std::memory_order_acquire)) return true;
-        std::call_once(backgroundOnce_, [this] { background_ = std::thread([this] { load(nullptr); }); });
-        return false;
+        std::call_once(backgroundOnce_, [this] {
+            try {
+                background_ = std::thread([this] { load(nullptr); });
+            } catch (const std::system_error &) {
+                load(nullptr);  // no thread to be had: loaded here, once
+            }
+        });
+        return done_.load(std::memory_order_acquire);
     }
 
 private:
     void loadNow()
     {
         const std::string path = modulePath();
-        void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        DynamicLibrary library;
         using Export = const VideoWriterModule *(*)();
-        const auto entry = handle ? reinterpret_cast<Export>(dlsym(handle, MORUX_VIDEO_WRITER_MODULE_EXPORT)) : nullptr;
-        const VideoWriterModule *module = entry ? entry() : nullptr;
+        Export entry = nullptr;
+        const bool bound = library.open(path) && library.bind(MORUX_VIDEO_WRITER_MODULE_EXPORT, entry);
+        const VideoWriterModule *module = bound ? entry() : nullptr;
         if (module && module->version == VideoWriterModule::kVersion) {
             // Kept loaded for the process's life: writers outlive any call.
+            library.keep();
             module_ = module;
         } else {
             failure_ = "cannot load the FFmpeg encoder " + path + " (" +
-                       (!handle ? std::string(dlerror()) : module ? "another version" : "no " MORUX_VIDEO_WRITER_MODULE_EXPORT) +
+                       (!library.isOpen() ? library.error()
+                        : module          ? std::string("another version")
+                                          : std::string("no " MORUX_VIDEO_WRITER_MODULE_EXPORT)) +
                        ")";
             std::fprintf(stderr, "morux: %s; no recording, stream or render\n", failure_.c_str());
-            if (handle) dlclose(handle);
         }
         done_.store(true, std::memory_order_release);
     }

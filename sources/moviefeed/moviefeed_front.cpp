@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "dynamic_library.h"
 #include "moruPixelFrame.h"
 
 namespace {
@@ -47,26 +48,26 @@ std::string decoderPath()
 void load()
 {
     const std::string path = decoderPath();
-    void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
+    morux::DynamicLibrary library;
+    if (!library.open(path)) {
         std::fprintf(stderr, "morux: movie source: cannot load the movie decoder %s (%s); no movie plays\n",
-                     path.c_str(), dlerror());
+                     path.c_str(), library.error().c_str());
         return;
     }
     Decoder decoder;
     bool bound = true;
-#define MORUX_FRONT_BIND(name, type)                                                  \
-    decoder.name = reinterpret_cast<type>(dlsym(handle, #name));                      \
-    if (!decoder.name) {                                                              \
+#define MORUX_FRONT_BIND(name, type)                                                      \
+    if (!library.bind(#name, decoder.name)) {                                             \
         std::fprintf(stderr, "morux: movie source: %s lacks %s\n", path.c_str(), #name); \
-        bound = false;                                                                \
+        bound = false;                                                                    \
     }
     MORU_PIXEL_SOURCE_EXPORTS(MORUX_FRONT_BIND)
     MORU_PIXEL_SOURCE_OPTIONAL_EXPORTS(MORUX_FRONT_BIND)
 #undef MORUX_FRONT_BIND
+    if (!bound) return;
     // Kept loaded for the process's life: its closing thread and movies
     // outlive any one call.
-    if (!bound) return;
+    library.keep();
     if (g_initialized.load()) decoder.Initialize(g_position.load());
     g_decoder = decoder;
     g_loaded.store(&g_decoder, std::memory_order_release);
