@@ -72,6 +72,18 @@ bool ImageTexture::read(const char *path)
         std::fprintf(stderr, "morux: no picture read from %s\n", path);
         return false;
     }
+    if (exactSize_ && driverTakesAnySize()) {
+        textureWidth_ = width;
+        textureHeight_ = height;
+        internalFormat_ = internalFormatFor(components);
+        window_ = {};
+        createPictureTexture(texture_, width, height, internalFormat_, GL_RGBA, picture.get());
+        // Linear filtering at the picture's edge reads its own edge pixels,
+        // as the padding gives the padded textures.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        return true;
+    }
     const TextureFit fit = fitImageTexture(width, height);
     textureWidth_ = fit.textureWidth;
     textureHeight_ = fit.textureHeight;
@@ -101,6 +113,26 @@ GLuint ImageTexture::takeTexture()
 void ImageTexture::bind() const
 {
     if (texture_ != 0) glBindTexture(GL_TEXTURE_2D, texture_);
+}
+
+bool takesAnySize(const char *version, const char *extensions)
+{
+    int major = 0;
+    if (version && std::sscanf(version, "%d", &major) == 1 && major >= 2) return true;
+    // The name must not be the start of a longer one.
+    static constexpr const char kExtension[] = "GL_ARB_texture_non_power_of_two";
+    for (const char *at = extensions; at && (at = std::strstr(at, kExtension)); at += sizeof kExtension - 1) {
+        const char after = at[sizeof kExtension - 1];
+        if ((at == extensions || at[-1] == ' ') && (after == '\0' || after == ' ')) return true;
+    }
+    return false;
+}
+
+bool driverTakesAnySize()
+{
+    static const bool answer = takesAnySize(reinterpret_cast<const char *>(glGetString(GL_VERSION)),
+                                            reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS)));
+    return answer;
 }
 
 TextureWindow windowOf(const ImageTexture *texture)

@@ -57,6 +57,12 @@ public:
     bool read(const char *path);
     // open, then read.
     bool load(const char *path, const std::string &decoderPath = kImageDecoderPath);
+    // The pictures read from now on get a texture of their own size (the
+    // window the whole texture, edges clamped) where the driver takes any
+    // texture size (driverTakesAnySize): what the control surface's skins
+    // use, a 768 x 1080 skin in 3.3 MB instead of 8.4 MB padded to 1024 x
+    // 2048. The texture slots' pictures keep their padding (effects read it).
+    void setExactSize(bool exact) { exactSize_ = exact; }
 
     // Hands the texture to the caller, who deletes it; the object is left
     // without one.
@@ -83,7 +89,14 @@ private:
     int textureHeight_ = 0;
     int internalFormat_ = 4;
     TextureWindow window_;
+    bool exactSize_ = false;
 };
+
+// Whether the current GL context takes textures of any size (OpenGL 2.0 or
+// ARB_texture_non_power_of_two); asked once, the answer kept.
+bool driverTakesAnySize();
+// The same from a GL_VERSION string and a GL_EXTENSIONS string (either null).
+bool takesAnySize(const char *version, const char *extensions);
 
 // The picture's part of a texture (the whole texture without one) and a
 // bind that does nothing without a texture: what the widgets draw skins with.

@@ -28,6 +28,7 @@ std::string Skins::path(const char *file) const { return pathJoin(resourceFolder
 ImageTexture *Skins::load(const char *file)
 {
     ImageTexture *texture = loaded_.emplace_back(std::make_unique<ImageTexture>()).get();
+    texture->setExactSize(true);
     texture->load(path(file).c_str(), decoderPath_);
     return texture;
 }

@@ -14,9 +14,7 @@
 #include <webp/decode.h>
 #include <webp/demux.h>
 
-extern "C" {
-#include <libswscale/swscale.h>
-}
+#include "swscale_library.h"
 
 namespace morux {
 
@@ -449,8 +447,10 @@ MallocPixels fitWithinSide(MallocPixels pixels, int &width, int &height, int max
     const double scale = std::min(static_cast<double>(maxSide) / width, static_cast<double>(maxSide) / height);
     const int outWidth = std::clamp(static_cast<int>(width * scale + 0.5), 1, maxSide);
     const int outHeight = std::clamp(static_cast<int>(height * scale + 0.5), 1, maxSide);
-    SwsContext *scaler = sws_getContext(width, height, AV_PIX_FMT_RGBA, outWidth, outHeight, AV_PIX_FMT_RGBA,
-                                        SWS_LANCZOS | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    const SwscaleLibrary *swscale = swscaleLibrary();
+    if (!swscale) return nullptr;
+    SwsContext *scaler = swscale->getContext(width, height, AV_PIX_FMT_RGBA, outWidth, outHeight, AV_PIX_FMT_RGBA,
+                                             SWS_LANCZOS | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (!scaler) return nullptr;
     MallocPixels out = allocatePixels(static_cast<std::size_t>(outWidth), static_cast<std::size_t>(outHeight));
     if (out) {
@@ -458,10 +458,10 @@ MallocPixels fitWithinSide(MallocPixels pixels, int &width, int &height, int max
         const int sourceStrides[1] = {width * kRgba};
         uint8_t *targetPlanes[1] = {out.get()};
         const int targetStrides[1] = {outWidth * kRgba};
-        if (sws_scale(scaler, sourcePlanes, sourceStrides, 0, height, targetPlanes, targetStrides) != outHeight)
+        if (swscale->scale(scaler, sourcePlanes, sourceStrides, 0, height, targetPlanes, targetStrides) != outHeight)
             out.reset();
     }
-    sws_freeContext(scaler);
+    swscale->freeContext(scaler);
     if (out) {
         width = outWidth;
         height = outHeight;

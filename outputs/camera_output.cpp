@@ -8,9 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-extern "C" {
-#include <libswscale/swscale.h>
-}
+#include "swscale_library.h"
 
 namespace morux {
 
@@ -19,12 +17,18 @@ CameraPictureConverter::CameraPictureConverter(int cameraWidth, int cameraHeight
 {
 }
 
-CameraPictureConverter::~CameraPictureConverter() { sws_freeContext(scaler_); }
+CameraPictureConverter::~CameraPictureConverter()
+{
+    if (scaler_) swscaleLibrary()->freeContext(scaler_);
+}
 
 bool CameraPictureConverter::convert(const uint8_t *rgbaBottomUp, int width, int height, uint8_t *out)
 {
+    // Loaded on the camera's worker thread with its first picture.
+    const SwscaleLibrary *swscale = swscaleLibrary();
+    if (!swscale) return false;
     // Cached: a new context only when the region's size changes.
-    scaler_ = sws_getCachedContext(scaler_, width, height, AV_PIX_FMT_RGBA, width_, height_, AV_PIX_FMT_YUYV422,
+    scaler_ = swscale->getCachedContext(scaler_, width, height, AV_PIX_FMT_RGBA, width_, height_, AV_PIX_FMT_YUYV422,
                                    SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
     if (!scaler_) return false;
     // From the last row backwards: the picture upright in the same pass.
@@ -33,7 +37,7 @@ bool CameraPictureConverter::convert(const uint8_t *rgbaBottomUp, int width, int
     const int sourceStride[1] = {-stride};
     uint8_t *target[1] = {out};
     const int targetStride[1] = {width_ * 2};
-    return sws_scale(scaler_, source, sourceStride, 0, height, target, targetStride) == height_;
+    return swscale->scale(scaler_, source, sourceStride, 0, height, target, targetStride) == height_;
 }
 
 std::unique_ptr<CameraOutput> CameraOutput::open(const std::string &device, int width, int height,

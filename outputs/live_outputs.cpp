@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "output_target.h"
+#include "video_writer_module.h"
 
 namespace morux {
 
@@ -66,6 +67,9 @@ LiveOutputs::LiveOutputs(OutputOptions options, int screenWidth, int screenHeigh
     recordTarget_.live = streamTarget_.live = true;
     streamTarget_.target = options_.stream;
     streamTarget_.codec = "h264";
+    // A program started with the recording on records from its first frame:
+    // the encoder is loaded now, at start-up, not while the frames wait.
+    if (!options_.record.empty()) videoWriterModule();
     // Known at start-up, so switching the stream on only reports it.
     const std::string scheme = urlScheme(options_.stream);
     if (options_.stream.empty())
@@ -183,6 +187,10 @@ void LiveOutputs::read(const OutputRegion &block)
 
 void LiveOutputs::frame(const OutputRegion &region, bool &recordOn, bool &streamOn)
 {
+    // The encoder (morulib/videowriter.so) is loaded off the frame loop when
+    // an output is first switched on: until it is in, the switch stays on
+    // and nothing starts (nothing can be running before it).
+    if (((recordOn && !recordOn_) || (streamOn && !streamOn_)) && !videoWriterModuleReady()) return;
     const bool wasRunning = record_.running() || stream_.running();
     if (!wasRunning) size_ = outputSizeOf(region);
     // Pictures still in flight belong to an output about to stop.

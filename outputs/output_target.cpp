@@ -3,10 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-extern "C" {
-#include <libavformat/avio.h>
-}
-
 namespace morux {
 
 std::string urlScheme(const std::string &target)
@@ -16,25 +12,6 @@ std::string urlScheme(const std::string &target)
     // A path such as "takes/a://b" is a file: a scheme has no '/'.
     if (target.find('/') < colon) return {};
     return target.substr(0, colon);
-}
-
-bool ffmpegWritesScheme(const std::string &scheme)
-{
-    void *opaque = nullptr;
-    while (const char *name = avio_enum_protocols(&opaque, 1))
-        if (scheme == name) return true;
-    return false;
-}
-
-std::string ffmpegOutputSchemes()
-{
-    std::string names;
-    void *opaque = nullptr;
-    while (const char *name = avio_enum_protocols(&opaque, 1)) {
-        if (!names.empty()) names += ' ';
-        names += name;
-    }
-    return names;
 }
 
 void recordTakeName(const std::string &base, int take, std::time_t at, char *out, size_t size)

@@ -97,11 +97,6 @@ PictureLayout cheapestLayoutFor(const std::string &codec) {
                                                                     : PictureLayout::RgbaBottomUp;
 }
 
-size_t pictureBytesOf(PictureLayout layout, int width, int height) {
-    const size_t pixels = size_t(width) * size_t(height);
-    return layout == PictureLayout::Yuv420pPlanes ? pixels + pixels / 2 : pixels * 4;
-}
-
 namespace {
 
 class FfmpegVideoWriter final : public VideoWriter {

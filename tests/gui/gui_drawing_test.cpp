@@ -59,6 +59,9 @@ public:
         writePicture(folder + "/custom.rgb", 16, 16, [](int, int) { return kBlue; });
         writePicture(folder + "/GUIslider.rgb", 32, 32, [](int, int y) { return y >= 16 ? kBlue : kWhite; });
         writePicture(folder + "/term.rgb", 4, 4, [](int, int) { return kGrey; });
+        // Not a power of two: left third red, the rest blue, top row green.
+        writePicture(folder + "/odd.rgb", 24, 12,
+                     [](int x, int y) { return y == 11 ? kGreen : x < 8 ? kRed : kBlue; });
         std::ofstream(folder + "/term.lay") << "TERM_TEXT 0 0 1 1\n";
         std::ofstream(folder + "/gui256x256.lay") << "TERMINAL 16 16 320 60\nSELECT 0 0 1 1\n";
         std::ofstream(folder + "/btncol.lay") << "ONCOLOR 1 0 0 1\nOFFCOLOR 0 0 1 1\n";
@@ -212,6 +215,49 @@ TEST(GuiDrawing, FadeMarkerSitsAtTheTargetBesideTheKnob)
     EXPECT_TRUE(near(pixelAt(pixels, kWindow, 198, 110), kAmber));
     EXPECT_TRUE(near(pixelAt(pixels, kWindow, 8, 110), kWhite)) << "the knob";
     EXPECT_TRUE(near(pixelAt(pixels, kWindow, 100, 110), kBlue)) << "the track between";
+}
+
+TEST(GuiDrawing, DriverTakesAnySizeFromVersionOrExtension)
+{
+    struct Case {
+        const char *version, *extensions;
+        bool expected;
+    } const cases[] = {
+        {"4.5 (Compatibility Profile) Mesa 22.3.6", "", true},
+        {"2.1 Mesa", nullptr, true},
+        {"1.4", "GL_ARB_multitexture GL_ARB_texture_non_power_of_two", true},
+        {"1.4", "GL_ARB_texture_non_power_of_two GL_EXT_bgra", true},
+        {"1.4", "GL_ARB_texture_non_power_of_two_extra GL_EXT_bgra", false},
+        {"1.4", "XGL_ARB_texture_non_power_of_two", false},
+        {"1.5", "GL_ARB_multitexture", false},
+        {nullptr, nullptr, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(takesAnySize(c.version, c.extensions), c.expected)
+            << (c.version ? c.version : "null") << " / " << (c.extensions ? c.extensions : "null");
+}
+
+// A skin of any size gets a texture of its own size (no padding to 32 x 16),
+// and its edges are its own pixels: the whole quad shows the picture.
+TEST(GuiDrawing, SkinOfAnySizeFillsItsOwnTextureAndQuad)
+{
+    Skins skins(resources().folder, MORUX_IMGDECODE);
+    startFrame();
+    const ImageTexture *skin = skins.load("odd.rgb");
+    ASSERT_TRUE(skin->valid());
+    ASSERT_TRUE(driverTakesAnySize()) << "llvmpipe offers OpenGL 2.0 and later";
+    EXPECT_EQ(skin->textureWidth(), 24);
+    EXPECT_EQ(skin->textureHeight(), 12);
+    EXPECT_EQ(windowOf(skin).s1, 1.0f);
+    EXPECT_EQ(windowOf(skin).t1, 1.0f);
+    Button face(PixelRect{0, 0, 240, 120}, false, nullptr);
+    face.drawWithTexture(skin);
+    const std::vector<Rgba> pixels = drawn();
+    EXPECT_TRUE(near(pixelAt(pixels, kWindow, 1, 1), kRed));      // corners: no wrap to the other side
+    EXPECT_TRUE(near(pixelAt(pixels, kWindow, 238, 1), kBlue));
+    EXPECT_TRUE(near(pixelAt(pixels, kWindow, 238, 118), kGreen));
+    EXPECT_TRUE(near(pixelAt(pixels, kWindow, 40, 60), kRed));
+    EXPECT_TRUE(near(pixelAt(pixels, kWindow, 120, 60), kBlue));
 }
 
 TEST(GuiDrawing, AbsentWidgetsDrawNothing)

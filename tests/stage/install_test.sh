@@ -22,8 +22,10 @@ done <<'TABLE'
 @LIB@/morulib/imgdecode.so
 @LIB@/morulib/imagefeed.so
 @LIB@/morulib/moviefeed.so
+@LIB@/morulib/moviefeed_ffmpeg.so
 @LIB@/morulib/screenfeed.so
 @LIB@/morulib/midiport.so
+@LIB@/morulib/videowriter.so
 share/morux/resources/ascii.rgb
 share/morux/resources/screen1024x768.lay
 share/morux/texture_bank000/subbank04/movs/plasma.mp4
