@@ -65,7 +65,10 @@ dir=$(outputs_dir exact)
 run_frames "$dir" 90 --record rec.mkv --codec ffv1 || fail "ffv1: exit status $?: $(tail -3 "$dir/err.txt")"
 check_counts "$dir" rec.mkv
 output_crop "$dir" "$dir/crop.png"
-ffmpeg -v error -i "$dir/rec.mkv" -update 1 -y "$dir/last.png"
+# Every decoded picture as it is (passthrough): by default ffmpeg resamples a
+# variable frame rate to a constant one for pictures, and may drop the last
+# picture as a near duplicate of its neighbour and end on the one before.
+ffmpeg -v error -i "$dir/rec.mkv" -fps_mode passthrough -update 1 -y "$dir/last.png"
 differing=$(compare -metric AE "$dir/crop.png" "$dir/last.png" null: 2>&1)
 [ "$differing" = 0 ] || fail "ffv1: the last recorded picture differs from the snapshot in $differing pixels"
 indicator_red "$dir" || fail "no red indicator while recording: $(snapshot_pixel "$dir" 66 10)"
@@ -78,7 +81,7 @@ check_counts "$dir" rec.mp4
 [ "$(ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of csv=p=0 "$dir/rec.mp4")" = h264 ] ||
   fail "rec.mp4 is not H.264"
 output_crop "$dir" "$dir/crop.png"
-ffmpeg -v error -i "$dir/rec.mp4" -update 1 -y "$dir/last.png"
+ffmpeg -v error -i "$dir/rec.mp4" -fps_mode passthrough -update 1 -y "$dir/last.png"
 psnr=$(compare -metric PSNR "$dir/crop.png" "$dir/last.png" null: 2>&1 | cut -d' ' -f1)
 echo "h264: last picture against the snapshot: PSNR $psnr dB"
 awk -v p="$psnr" 'BEGIN { exit !(p == "inf" || p >= 30) }' || fail "h264: PSNR $psnr dB against the snapshot, below 30"
